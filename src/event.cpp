@@ -1,0 +1,187 @@
+#include "event.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+// Każda liczbowa odpowiedź trafia tutaj; między odczytami zostaje ostatnia.
+std::string liczbaJakoString;
+
+namespace {
+
+// Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
+// i przed każdym odczytem, tak jak robi to zwykły program z std::endl.
+#ifdef KALENDARZ_WYPYCHAJ_KAZDA_LINIE
+constexpr bool zawszeWypychaj = true;
+#else
+constexpr bool zawszeWypychaj = false;
+#endif
+
+bool czyWyjscieToTerminal()
+{
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    return terminal;
+}
+
+// Program zaraz zaczeka na odpowiedź, więc wszystko, co napisał, musi już być
+// widać. Gdy odpowiedź czeka już w buforze wejścia, nikt nie czeka na pytanie
+// i wypychać nie trzeba: przy wejściu z pliku to oszczędza tysiące zapisów.
+void przedOdczytem()
+{
+    if (std::cout && std::cin && (zawszeWypychaj || std::cin.rdbuf()->in_avail() <= 0)) {
+        std::cout.flush();
+    }
+    // Wyjścia nie da się zapisać: nikt nie zobaczy pytania, więc dalej nie
+    // czytamy, a przebieg kończy się jak po końcu wejścia. Błąd zgłasza main.
+    if (!std::cout) {
+        std::cin.setstate(std::ios::failbit);
+    }
+}
+
+struct PoleLiczbowe {
+    std::string_view pytanie;
+    std::string_view toNieLiczba;
+    std::string_view pozaZakresem;
+    std::int32_t najmniej;
+    std::int32_t najwiecej;
+};
+
+constexpr PoleLiczbowe poleDzien{
+    "Dzień: ",
+    "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 31! Spróbuj jeszcze raz...\033[0m\n",
+    "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n", 0, 31};
+constexpr PoleLiczbowe poleMiesiac{
+    "Miesiąc: ",
+    "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 12! Spróbuj jeszcze raz...\033[0m\n",
+    "\033[1;31;40mMiesiąc nie może być większy niż 12!\033[0m\n", 0, 12};
+constexpr PoleLiczbowe poleRok{
+    "Rok: ",
+    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz...\033[0m\n",
+    "\033[1;31;40mRok musi mieścić się w zakresie 2024-2150!\033[0m\n", 2024, 2150};
+constexpr PoleLiczbowe poleGodzina{
+    "Godzina: ",
+    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-24! Spróbuj jeszcze raz...\033[0m\n",
+    "\033[1;31;40mGodzina nie może być większa niż 24!\033[0m\n", 0, 24};
+constexpr PoleLiczbowe poleMinuta{
+    "Minuta: ",
+    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-59! Spróbuj jeszcze raz...\033[0m\n",
+    "\033[1;31;40mMinuta nie może być większa niż 59!\033[0m\n", 0, 59};
+
+// Jedno pytanie o pole. Prawda, gdy odpowiedź przyjęto i zapisano w wartosc;
+// inaczej pole zostaje bez zmian, a użytkownik dostaje czerwony komunikat.
+bool wczytajPole(const PoleLiczbowe& pole, std::int32_t& wartosc)
+{
+    std::cout << pole.pytanie;
+    czytajLinie(liczbaJakoString);
+    if (!std::cin) {
+        return false;
+    }
+    if (!Event::czyToJestLiczba(liczbaJakoString)) {
+        std::cout << pole.toNieLiczba << koniecLinii;
+        return false;
+    }
+    // Same cyfry, więc from_chars zjada cały tekst; za duża liczba daje
+    // result_out_of_range zamiast przekręcenia się licznika.
+    std::int32_t liczba = 0;
+    const char* poczatek = liczbaJakoString.data();
+    const auto wynik = std::from_chars(poczatek, poczatek + liczbaJakoString.size(), liczba);
+    if (wynik.ec == std::errc::invalid_argument) {
+        // Pusta odpowiedź: nie ma w niej żadnej liczby.
+        std::cout << pole.toNieLiczba << koniecLinii;
+        return false;
+    }
+    if (wynik.ec != std::errc{} || liczba < pole.najmniej || liczba > pole.najwiecej) {
+        std::cout << pole.pozaZakresem << koniecLinii;
+        return false;
+    }
+    wartosc = liczba;
+    return true;
+}
+
+} // namespace
+
+Event::Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t yyyy,
+             std::int32_t hh, std::int32_t mins)
+    : dzien(dd), miesiac(mm), rok(yyyy), godzina(hh), minuta(mins),
+      nazwaWydarzenia(std::move(nazWyd))
+{
+}
+
+void Event::pokazWydarzenie() const
+{
+    std::cout << koniecLinii << "\033[1;33;40m" << koniecLinii << nazwaWydarzenia << koniecLinii
+              << dzien << '.' << miesiac << '.' << rok << koniecLinii << godzina << ':' << minuta
+              << "\033[0m" << koniecLinii;
+}
+
+void Event::wprowadzWydarzenie()
+{
+    bool wprowadzLiczbeDzien = true;
+    bool wprowadzLiczbeMiesiac = true;
+    bool wprowadzLiczbeRok = true;
+    bool wprowadzLiczbeGodzina = true;
+    bool wprowadzLiczbeMinuta = true;
+
+    std::cout << "Nazwa wydarzenia: ";
+    czytajLinie(nazwaWydarzenia);
+    // Po końcu wejścia żadna odpowiedź już nie przyjdzie: pętle nie mogą pytać w kółko.
+    while (wprowadzLiczbeDzien && std::cin.good()) {
+        wprowadzLiczbeDzien = !wczytajPole(poleDzien, dzien);
+    }
+    while (wprowadzLiczbeMiesiac && std::cin.good()) {
+        wprowadzLiczbeMiesiac = !wczytajPole(poleMiesiac, miesiac);
+    }
+    while (wprowadzLiczbeRok && std::cin.good()) {
+        wprowadzLiczbeRok = !wczytajPole(poleRok, rok);
+    }
+    while (wprowadzLiczbeGodzina && std::cin.good()) {
+        wprowadzLiczbeGodzina = !wczytajPole(poleGodzina, godzina);
+    }
+    while (wprowadzLiczbeMinuta && std::cin.good()) {
+        wprowadzLiczbeMinuta = !wczytajPole(poleMinuta, minuta);
+    }
+    // Minuta nieprzyjęta znaczy, że wejście skończyło się w połowie wydarzenia;
+    // stan błędu mówi wywołującemu, że tego wydarzenia nie ma co zapisywać.
+    if (wprowadzLiczbeMinuta) {
+        std::cin.setstate(std::ios::failbit);
+    }
+    std::cout << koniecLinii;
+}
+
+// Własna kopia tekstu: sprawdzanie nie może dotknąć odpowiedzi wywołującego.
+bool Event::czyToJestLiczba(std::string tekst) // NOLINT(performance-unnecessary-value-param)
+{
+    // size_t, nie int: linia nie ma limitu długości poza pamięcią.
+    for (std::size_t licznik = 0; licznik < tekst.size(); ++licznik) {
+        if (tekst[licznik] < '0' || tekst[licznik] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::ostream& koniecLinii(std::ostream& strumien)
+{
+    strumien.put('\n');
+    if (zawszeWypychaj || czyWyjscieToTerminal()) {
+        strumien.flush();
+    }
+    return strumien;
+}
+
+void czytajLinie(std::string& linia)
+{
+    linia.clear();
+    przedOdczytem();
+    std::getline(std::cin, linia);
+}
+
+void czytajZnak()
+{
+    przedOdczytem();
+    std::cin.get();
+}

@@ -1,0 +1,146 @@
+#include "event.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Podmienia std::cin i std::cout na strumienie w pamięci na czas jednego testu.
+class ZPodmienionymWeWy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        staryCin = std::cin.rdbuf(wejscie.rdbuf());
+        staryCout = std::cout.rdbuf(wyjscie.rdbuf());
+    }
+    void TearDown() override
+    {
+        std::cin.rdbuf(staryCin);
+        std::cout.rdbuf(staryCout);
+        std::cin.clear();
+        std::cout.clear();
+    }
+    void podaj(const std::string& tekst) { wejscie.str(tekst); }
+    std::string wypisane() const { return wyjscie.str(); }
+    void wyczyscWyjscie() { wyjscie.str(""); }
+
+private:
+    std::istringstream wejscie;
+    std::ostringstream wyjscie;
+    std::streambuf* staryCin = nullptr;
+    std::streambuf* staryCout = nullptr;
+};
+
+std::string blok(const std::string& nazwa, const std::string& data, const std::string& czas)
+{
+    return "\n\033[1;33;40m\n" + nazwa + "\n" + data + "\n" + czas + "\033[0m\n";
+}
+
+using PokazWydarzenie = ZPodmienionymWeWy;
+
+TEST_F(PokazWydarzenie, PiszeZoltyBlokPieciuLinii)
+{
+    Event("Spotkanie", 5, 3, 2025, 9, 7).pokazWydarzenie();
+    EXPECT_EQ(wypisane(), "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n");
+}
+
+TEST_F(PokazWydarzenie, LiczbyBezZerWiodacych)
+{
+    Event("a", 1, 1, 2024, 0, 5).pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("a", "1.1.2024", "0:5"));
+}
+
+TEST_F(PokazWydarzenie, PustaNazwaDajePustaLinie)
+{
+    Event("", 31, 12, 2150, 24, 59).pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("", "31.12.2150", "24:59"));
+}
+
+TEST_F(PokazWydarzenie, KonstruktorNieSprawdzaZakresow)
+{
+    Event("Brak wydarzenia", 1, 1, 1970, 0, 0).pokazWydarzenie();
+    Event("x", -1, 99, 2147483647, -2147483647 - 1, 1000).pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("Brak wydarzenia", "1.1.1970", "0:0") +
+                              blok("x", "-1.99.2147483647", "-2147483648:1000"));
+}
+
+TEST_F(PokazWydarzenie, NazwaBajtPoBajcie)
+{
+    const std::string nazwa("z\0\xff\x1b[2J\r  ", 10);
+    Event(nazwa, 1, 2, 2030, 3, 4).pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok(nazwa, "1.2.2030", "3:4"));
+}
+
+using WprowadzWydarzenie = ZPodmienionymWeWy;
+
+TEST_F(WprowadzWydarzenie, KopiaNieZmieniaSiePoPonownymWypelnieniu)
+{
+    Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
+    podaj("Pierwsze\n1\n2\n2031\n4\n5\nDrugie dłuższe niż bufor krótkiego tekstu\n6\n7\n2032\n8\n9\n");
+    wydarzenie.wprowadzWydarzenie();
+    const Event kopia = wydarzenie;
+    wydarzenie.wprowadzWydarzenie();
+    wyczyscWyjscie();
+    kopia.pokazWydarzenie();
+    wydarzenie.pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("Pierwsze", "1.2.2031", "4:5") +
+                              blok("Drugie dłuższe niż bufor krótkiego tekstu", "6.7.2032", "8:9"));
+}
+
+TEST_F(WprowadzWydarzenie, OdrzuconePoleZostawiaWartosc)
+{
+    Event wydarzenie("Stare", 11, 12, 2040, 13, 14);
+    // Wejście kończy się na roku: miesiąc już nowy, rok i dalsze jeszcze z konstruktora.
+    podaj("Nowe\n3\n4\nabc\n");
+    wydarzenie.wprowadzWydarzenie();
+    EXPECT_TRUE(std::cin.fail());
+    wyczyscWyjscie();
+    wydarzenie.pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("Nowe", "3.4.2040", "13:14"));
+}
+
+TEST_F(WprowadzWydarzenie, OstatniaLiniaBezZnakuNowejLinii)
+{
+    Event wydarzenie("Stare", 1, 1, 1970, 0, 0);
+    podaj("Nowe\n3\n4\n2025\n6\n7");
+    wydarzenie.wprowadzWydarzenie();
+    EXPECT_FALSE(std::cin.fail());
+    wyczyscWyjscie();
+    wydarzenie.pokazWydarzenie();
+    EXPECT_EQ(wypisane(), blok("Nowe", "3.4.2025", "6:7"));
+}
+
+struct PrzypadekTekstu {
+    const char* nazwa;
+    std::string tekst;
+    bool liczba;
+};
+
+class CzyToJestLiczba : public ::testing::TestWithParam<PrzypadekTekstu> {};
+
+TEST_P(CzyToJestLiczba, TylkoCyfryAscii)
+{
+    EXPECT_EQ(Event::czyToJestLiczba(GetParam().tekst), GetParam().liczba);
+}
+
+INSTANTIATE_TEST_SUITE_P(Teksty, CzyToJestLiczba,
+    ::testing::Values(PrzypadekTekstu{"pusty", "", true}, PrzypadekTekstu{"zero", "0", true},
+        PrzypadekTekstu{"wszystkieCyfry", "0123456789", true},
+        PrzypadekTekstu{"zeraWiodace", "007", true},
+        PrzypadekTekstu{"ponadInt32", "99999999999999999999999999", true},
+        PrzypadekTekstu{"cyfryILitery", "12abc", false}, PrzypadekTekstu{"minus", "-5", false},
+        PrzypadekTekstu{"plus", "+5", false}, PrzypadekTekstu{"kropka", "5.0", false},
+        PrzypadekTekstu{"przecinek", "5,0", false}, PrzypadekTekstu{"spacjaPrzed", " 5", false},
+        PrzypadekTekstu{"spacjaPo", "5 ", false}, PrzypadekTekstu{"tabulator", "5\t", false},
+        PrzypadekTekstu{"powrotKaretki", "5\r", false},
+        PrzypadekTekstu{"slowo", "pięć", false},
+        PrzypadekTekstu{"cyfraPelnejSzerokosci", "５", false},
+        PrzypadekTekstu{"ukosnikTuzPrzedZerem", "/", false},
+        PrzypadekTekstu{"dwukropekTuzPoDziewiatce", ":", false},
+        PrzypadekTekstu{"nulMiedzyCyframi", std::string("1\0" "2", 3), false}),
+    [](const ::testing::TestParamInfo<PrzypadekTekstu>& przypadek) { return przypadek.param.nazwa; });
+
+} // namespace

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Rozmowa z kalendarzem odpowiedź po odpowiedzi, jak użytkownik.
+
+Każdą odpowiedź wysyłamy dopiero wtedy, gdy pytanie już do nas dotarło, a
+wszystko, co program napisał, porównujemy bajt po bajcie. Program, który trzyma
+pytanie w buforze, zamiast je wypchnąć przed czekaniem, nie przejdzie tego testu:
+obie strony czekałyby na siebie aż do limitu czasu.
+
+Użycie: interaktywny.py PROGRAM potok|terminal
+"""
+
+import os
+import pty
+import select
+import subprocess
+import sys
+import time
+
+LIMIT_S = 10
+
+CZERWONY = "\033[1;31;40m"
+RESET = "\033[0m"
+
+# (to, co program ma napisać od poprzedniej odpowiedzi, następna odpowiedź)
+ROZMOWA = [
+    ("\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
+     "Nazwa wydarzenia: ", "Spotkanie"),
+    ("Dzień: ", "32"),
+    (CZERWONY + "Dzień nie może być większy niż 31!" + RESET + "\n\nDzień: ", "5"),
+    ("Miesiąc: ", "3"),
+    ("Rok: ", "dwa"),
+    (CZERWONY + "To nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz..."
+     + RESET + "\n\nRok: ", "2025"),
+    ("Godzina: ", "9"),
+    ("Minuta: ", "7"),
+    ("\nCzy wprowadzić następne wydarzenie? (t/n): ", "t"),
+    ("Nazwa wydarzenia: ", "Obiad"),
+    ("Dzień: ", "6"),
+    ("Miesiąc: ", "3"),
+    ("Rok: ", "2025"),
+    ("Godzina: ", "13"),
+    ("Minuta: ", "0"),
+    ("\nCzy wprowadzić następne wydarzenie? (t/n): ", "n"),
+    ("\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ", "t"),
+    ("\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
+     "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n"
+     "\n\033[1;33;40m\nObiad\n6.3.2025\n13:0\033[0m\n"
+     "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n", ""),
+]
+
+
+def czytaj_az(fd, oczekiwane, pisze_do):
+    """Czyta z fd, aż nadejdą dokładnie oczekiwane bajty; inaczej kończy test."""
+    otrzymane = b""
+    termin = time.monotonic() + LIMIT_S
+    while len(otrzymane) < len(oczekiwane):
+        zostalo = termin - time.monotonic()
+        gotowe, _, _ = select.select([fd], [], [], max(zostalo, 0))
+        if not gotowe:
+            break
+        try:
+            kawalek = os.read(fd, 65536)
+        except OSError:  # terminal zamknięty po wyjściu programu
+            kawalek = b""
+        if not kawalek:
+            break
+        otrzymane += kawalek
+    if otrzymane != oczekiwane:
+        sys.exit(f"{pisze_do}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
+
+
+def na_terminalu(tekst):
+    # Terminal zamienia koniec linii na CR LF.
+    return tekst.replace("\n", "\r\n")
+
+
+def rozmawiaj(program, tryb):
+    if tryb == "potok":
+        proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        czytaj_fd = proces.stdout.fileno()
+
+        def wyslij(odpowiedz):
+            proces.stdin.write(odpowiedz.encode() + b"\n")
+            proces.stdin.flush()
+
+        echo = ""
+        przeksztalc = str
+    else:
+        glowny, podrzedny = pty.openpty()
+        proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
+                                  stderr=subprocess.DEVNULL, close_fds=True)
+        os.close(podrzedny)
+        czytaj_fd = glowny
+
+        def wyslij(odpowiedz):
+            os.write(glowny, odpowiedz.encode() + b"\n")
+
+        # Terminal odsyła echo każdej wpisanej odpowiedzi.
+        echo = "\n"
+        przeksztalc = na_terminalu
+
+    poprzednia = None
+    for krok, (pytanie, odpowiedz) in enumerate(ROZMOWA):
+        oczekiwane = "" if poprzednia is None or not echo else poprzednia + echo
+        oczekiwane = przeksztalc(oczekiwane + pytanie)
+        czytaj_az(czytaj_fd, oczekiwane.encode(), f"{tryb}, krok {krok}")
+        wyslij(odpowiedz)
+        poprzednia = odpowiedz
+
+    try:
+        wynik = proces.wait(timeout=LIMIT_S)
+    except subprocess.TimeoutExpired:
+        proces.kill()
+        sys.exit(f"{tryb}: program nie zakończył się po ENTER")
+    if wynik != 0:
+        sys.exit(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
+
+
+if __name__ == "__main__":
+    rozmawiaj(sys.argv[1], sys.argv[2])
