@@ -1,5 +1,6 @@
 #include "event.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <string_view>
@@ -106,7 +107,11 @@ bool wczytajPole(const PoleLiczbowe& pole, std::int32_t& wartosc)
 
 Event::Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t yyyy,
              std::int32_t hh, std::int32_t mins)
-    : dzien(dd), miesiac(mm), rok(yyyy), godzina(hh), minuta(mins),
+    : dzien(dd),
+      miesiac(mm),
+      rok(yyyy),
+      godzina(hh),
+      minuta(mins),
       nazwaWydarzenia(std::move(nazWyd))
 {
 }
@@ -155,15 +160,12 @@ void Event::wprowadzWydarzenie()
 // Własna kopia tekstu: sprawdzanie nie może dotknąć odpowiedzi wywołującego.
 bool Event::czyToJestLiczba(std::string tekst) // NOLINT(performance-unnecessary-value-param)
 {
-    // size_t, nie int: linia nie ma limitu długości poza pamięcią.
-    for (std::size_t licznik = 0; licznik < tekst.size(); ++licznik) {
-        if (tekst[licznik] < '0' || tekst[licznik] > '9') {
-            return false;
-        }
-    }
-    return true;
+    // Bez indeksu typu int: linia nie ma limitu długości poza pamięcią.
+    return std::ranges::all_of(tekst, [](char znak) { return znak >= '0' && znak <= '9'; });
 }
 
+// Manipulator: używany jako std::cout << koniecLinii, czego cppcheck nie widzi.
+// cppcheck-suppress unusedFunction
 std::ostream& koniecLinii(std::ostream& strumien)
 {
     strumien.put('\n');

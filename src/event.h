@@ -9,8 +9,8 @@
 // i nie zmienia się, gdy oryginał wypełnia się na nowo.
 class Event {
 public:
-    Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t yyyy,
-          std::int32_t hh, std::int32_t mins);
+    Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t yyyy, std::int32_t hh,
+          std::int32_t mins);
 
     // Żółty blok trzech linii: nazwa, data, godzina.
     void pokazWydarzenie() const;

@@ -79,7 +79,8 @@ using WprowadzWydarzenie = ZPodmienionymWeWy;
 TEST_F(WprowadzWydarzenie, KopiaNieZmieniaSiePoPonownymWypelnieniu)
 {
     Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
-    podaj("Pierwsze\n1\n2\n2031\n4\n5\nDrugie dłuższe niż bufor krótkiego tekstu\n6\n7\n2032\n8\n9\n");
+    podaj(
+        "Pierwsze\n1\n2\n2031\n4\n5\nDrugie dłuższe niż bufor krótkiego tekstu\n6\n7\n2032\n8\n9\n");
     wydarzenie.wprowadzWydarzenie();
     const Event kopia = wydarzenie;
     wydarzenie.wprowadzWydarzenie();
@@ -126,8 +127,10 @@ TEST_P(CzyToJestLiczba, TylkoCyfryAscii)
     EXPECT_EQ(Event::czyToJestLiczba(GetParam().tekst), GetParam().liczba);
 }
 
-INSTANTIATE_TEST_SUITE_P(Teksty, CzyToJestLiczba,
-    ::testing::Values(PrzypadekTekstu{"pusty", "", true}, PrzypadekTekstu{"zero", "0", true},
+INSTANTIATE_TEST_SUITE_P(
+    Teksty, CzyToJestLiczba,
+    ::testing::Values(
+        PrzypadekTekstu{"pusty", "", true}, PrzypadekTekstu{"zero", "0", true},
         PrzypadekTekstu{"wszystkieCyfry", "0123456789", true},
         PrzypadekTekstu{"zeraWiodace", "007", true},
         PrzypadekTekstu{"ponadInt32", "99999999999999999999999999", true},
@@ -135,12 +138,17 @@ INSTANTIATE_TEST_SUITE_P(Teksty, CzyToJestLiczba,
         PrzypadekTekstu{"plus", "+5", false}, PrzypadekTekstu{"kropka", "5.0", false},
         PrzypadekTekstu{"przecinek", "5,0", false}, PrzypadekTekstu{"spacjaPrzed", " 5", false},
         PrzypadekTekstu{"spacjaPo", "5 ", false}, PrzypadekTekstu{"tabulator", "5\t", false},
-        PrzypadekTekstu{"powrotKaretki", "5\r", false},
-        PrzypadekTekstu{"slowo", "pięć", false},
+        PrzypadekTekstu{"powrotKaretki", "5\r", false}, PrzypadekTekstu{"slowo", "pięć", false},
         PrzypadekTekstu{"cyfraPelnejSzerokosci", "５", false},
         PrzypadekTekstu{"ukosnikTuzPrzedZerem", "/", false},
         PrzypadekTekstu{"dwukropekTuzPoDziewiatce", ":", false},
-        PrzypadekTekstu{"nulMiedzyCyframi", std::string("1\0" "2", 3), false}),
-    [](const ::testing::TestParamInfo<PrzypadekTekstu>& przypadek) { return przypadek.param.nazwa; });
+        PrzypadekTekstu{"nulMiedzyCyframi",
+                        std::string("1\0"
+                                    "2",
+                                    3),
+                        false}),
+    [](const ::testing::TestParamInfo<PrzypadekTekstu>& przypadek) {
+        return przypadek.param.nazwa;
+    });
 
 } // namespace
