@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Benchmark kalendarza na wejściu z pliku: 10^4, 10^5 i 10^6 wydarzeń z listą.
+
+Porównuje program (wypycha wyjście tylko przed czekaniem na wejście i na końcu)
+z wariantem, który wypycha je na każdym końcu linii i przed każdym odczytem.
+Dla każdej wielkości podaje: wydarzenia na sekundę (mediana kilku przebiegów,
+wejście przez potok), wywołania zapisu na wydarzenie (licznik jądra syscw z
+/proc/PID/io), instrukcje na wydarzenie (valgrind --tool=callgrind) i szczytową
+pamięć (maksymalny RSS) na wydarzenie. Wyjście każdego przebiegu musi być
+kompletne: bajt po bajcie równe oczekiwanemu.
+
+Potrzebne: python3, cat, GNU time (/usr/bin/time), valgrind.
+
+Użycie: python3 bench/uruchom.py [--przebiegi N] [--wielkosci 10000,100000,1000000]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+KATALOG = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROBOCZY = os.path.join(KATALOG, "build", "bench")
+PROGRAMY = {
+    "kalendarz": os.path.join(KATALOG, "build", "release", "kalendarz"),
+    "wypychaj": os.path.join(KATALOG, "build", "wypychaj", "kalendarz"),
+}
+
+TYTUL = b"\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
+PYTANIA = "Nazwa wydarzenia: Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode()
+DALEJ = "Czy wprowadzić następne wydarzenie? (t/n): ".encode()
+POKAZAC = "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ".encode()
+NAGLOWEK = b"\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
+ZAMKNIECIE = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n".encode()
+
+
+def zbuduj():
+    for preset in ("release", "wypychaj"):
+        subprocess.run(["cmake", "--preset", preset], cwd=KATALOG, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", "--preset", preset, "--target", "kalendarz"],
+                       cwd=KATALOG, check=True, stdout=subprocess.DEVNULL)
+
+
+def przygotuj(n):
+    """Plik wejścia z n wydarzeniami (nazwy do 15 bajtów) i oczekiwane wyjście."""
+    wejscie, wyjscie, lista = [], [TYTUL], [NAGLOWEK]
+    for i in range(n):
+        nazwa = b"Wydarz. %07d" % i
+        d, m, g, mi = i % 32, i % 13, i % 25, i % 60
+        dalej = b"t" if i < n - 1 else b"n"
+        wejscie.append(b"%s\n%d\n%d\n2025\n%d\n%d\n%s\n" % (nazwa, d, m, g, mi, dalej))
+        wyjscie += [PYTANIA, DALEJ]
+        lista.append(b"\n\033[1;33;40m\n%s\n%d.%d.2025\n%d:%d\033[0m\n" % (nazwa, d, m, g, mi))
+    wejscie.append(b"t\n\n")
+    wyjscie += [POKAZAC] + lista + [ZAMKNIECIE]
+    sciezka = os.path.join(ROBOCZY, f"wejscie_{n}.txt")
+    with open(sciezka, "wb") as plik:
+        plik.write(b"".join(wejscie))
+    return sciezka, b"".join(wyjscie)
+
+
+def uruchom_przez_potok(polecenie, sciezka, wyjscie):
+    wejscie = open(sciezka, "rb")
+    cat = subprocess.Popen(["cat"], stdin=wejscie, stdout=subprocess.PIPE)
+    wejscie.close()
+    proces = subprocess.Popen(polecenie, stdin=cat.stdout, stdout=wyjscie)
+    cat.stdout.close()
+    return cat, proces
+
+
+def sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane):
+    with open(sciezka_wyjscia, "rb") as plik:
+        if plik.read() != oczekiwane:
+            sys.exit(f"{program}: wyjście niekompletne albo inne niż oczekiwane")
+
+
+def przebieg(program, sciezka, oczekiwane):
+    """Jeden przebieg z wejściem przez potok: czas i liczba wywołań zapisu."""
+    sciezka_wyjscia = os.path.join(ROBOCZY, "wyjscie.txt")
+    with open(sciezka_wyjscia, "wb") as wyjscie:
+        poczatek = time.monotonic()
+        cat, proces = uruchom_przez_potok([program], sciezka, wyjscie)
+        # Czekamy na koniec bez sprzątania procesu, żeby odczytać jego liczniki jądra.
+        os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
+        czas = time.monotonic() - poczatek
+        with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
+            zapisy = int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
+        proces.wait()
+        cat.wait()
+    if proces.returncode != 0:
+        sys.exit(f"{program}: wynik {proces.returncode}")
+    sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane)
+    return czas, zapisy
+
+
+def szczytowa_pamiec(program, sciezka, oczekiwane):
+    """Maksymalny RSS w bajtach. Przez GNU time: proces potomny dużego procesu
+    Pythona dziedziczy jego szczytowy RSS, więc mierzy go mały pośrednik."""
+    sciezka_wyjscia = os.path.join(ROBOCZY, "wyjscie.txt")
+    sciezka_rss = os.path.join(ROBOCZY, "rss.txt")
+    with open(sciezka_wyjscia, "wb") as wyjscie:
+        cat, proces = uruchom_przez_potok(
+            ["/usr/bin/time", "-f", "%M", "-o", sciezka_rss, program], sciezka, wyjscie)
+        proces.wait()
+        cat.wait()
+    sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane)
+    with open(sciezka_rss, encoding="ascii") as plik:
+        return int(plik.read().split()[-1]) * 1024
+
+
+def instrukcje(program, sciezka):
+    with open(sciezka, "rb") as wejscie:
+        wynik = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                program], stdin=wejscie, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, check=True)
+    return int(re.search(r"Collected : (\d+)", wynik.stderr).group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--przebiegi", type=int, default=3)
+    parser.add_argument("--wielkosci", default="10000,100000,1000000")
+    parser.add_argument("--bez-callgrind", action="store_true")
+    args = parser.parse_args()
+
+    zbuduj()
+    os.makedirs(ROBOCZY, exist_ok=True)
+    naglowek = (f"{'wydarzeń':>9} {'wariant':<10} {'wyd./s':>11} {'zapisy/wyd.':>12} "
+                f"{'instr./wyd.':>12} {'RSS/wyd. [B]':>13} {'RSS [MiB]':>10}")
+    print(naglowek)
+    print("-" * len(naglowek))
+    for n in (int(x) for x in args.wielkosci.split(",")):
+        sciezka, oczekiwane = przygotuj(n)
+        for nazwa, program in PROGRAMY.items():
+            wyniki = [przebieg(program, sciezka, oczekiwane) for _ in range(args.przebiegi)]
+            czas = statistics.median(w[0] for w in wyniki)
+            zapisy = statistics.median(w[1] for w in wyniki)
+            rss = szczytowa_pamiec(program, sciezka, oczekiwane)
+            instr = "-" if args.bez_callgrind or not shutil.which("valgrind") else \
+                f"{instrukcje(program, sciezka) / n:.0f}"
+            print(f"{n:>9} {nazwa:<10} {n / czas:>11.0f} {zapisy / n:>12.4f} {instr:>12} "
+                  f"{rss / n:>13.1f} {rss / 2**20:>10.1f}", flush=True)
+        os.remove(sciezka)
+
+
+if __name__ == "__main__":
+    main()
