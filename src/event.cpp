@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
+namespace {
+
 // Każda liczbowa odpowiedź trafia tutaj; między odczytami zostaje ostatnia.
 std::string liczbaJakoString;
-
-namespace {
 
 // Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
 // i przed każdym odczytem, tak jak robi to zwykły program z std::endl.
