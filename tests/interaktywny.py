@@ -6,7 +6,11 @@ wszystko, co program napisał, porównujemy bajt po bajcie. Program, który trzy
 pytanie w buforze, zamiast je wypchnąć przed czekaniem, nie przejdzie tego testu:
 obie strony czekałyby na siebie aż do limitu czasu.
 
-Użycie: interaktywny.py PROGRAM potok|terminal
+Rozmowa "koniec_wejscia" kończy wejście w połowie wydarzenia (zamknięty potok
+albo Ctrl-D na terminalu): program ma wtedy dopisać resztę i zakończyć się sam,
+nie czekając na nic więcej, choć terminal wciąż jest otwarty.
+
+Użycie: interaktywny.py PROGRAM potok|terminal [pelna|koniec_wejscia]
 """
 
 import os
@@ -21,10 +25,15 @@ LIMIT_S = 10
 CZERWONY = "\033[1;31;40m"
 RESET = "\033[0m"
 
-# (to, co program ma napisać od poprzedniej odpowiedzi, następna odpowiedź)
-ROZMOWA = [
-    ("\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
-     "Nazwa wydarzenia: ", "Spotkanie"),
+TYTUL = ("\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
+         "Nazwa wydarzenia: ")
+ZAMKNIECIE = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"
+KONIEC_WEJSCIA = None
+
+# Kroki (to, co program ma napisać od poprzedniej odpowiedzi, następna odpowiedź)
+# i to, co ma napisać po ostatniej, zanim sam się zakończy.
+PELNA = [
+    (TYTUL, "Spotkanie"),
     ("Dzień: ", "32"),
     (CZERWONY + "Dzień nie może być większy niż 31!" + RESET + "\n\nDzień: ", "5"),
     ("Miesiąc: ", "3"),
@@ -45,8 +54,18 @@ ROZMOWA = [
     ("\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
      "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n"
      "\n\033[1;33;40m\nObiad\n6.3.2025\n13:0\033[0m\n"
-     "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n", ""),
+     + ZAMKNIECIE, ""),
 ]
+KONIEC = [
+    (TYTUL, "Spotkanie"),
+    ("Dzień: ", "5"),
+    ("Miesiąc: ", KONIEC_WEJSCIA),
+]
+ROZMOWY = {
+    "pelna": (PELNA, ""),
+    "koniec_wejscia": (KONIEC,
+                       "\n\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): " + ZAMKNIECIE),
+}
 
 
 def czytaj_az(fd, oczekiwane, pisze_do):
@@ -74,12 +93,16 @@ def na_terminalu(tekst):
     return tekst.replace("\n", "\r\n")
 
 
-def rozmawiaj(program, tryb):
+def rozmawiaj(program, tryb, rozmowa):
+    kroki, koncowka = ROZMOWY[rozmowa]
     if tryb == "potok":
         proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         czytaj_fd = proces.stdout.fileno()
 
         def wyslij(odpowiedz):
+            if odpowiedz is KONIEC_WEJSCIA:
+                proces.stdin.close()
+                return
             proces.stdin.write(odpowiedz.encode() + b"\n")
             proces.stdin.flush()
 
@@ -93,28 +116,34 @@ def rozmawiaj(program, tryb):
         czytaj_fd = glowny
 
         def wyslij(odpowiedz):
-            os.write(glowny, odpowiedz.encode() + b"\n")
+            # Ctrl-D na początku linii: terminal zgłasza koniec wejścia, ale zostaje otwarty.
+            os.write(glowny, b"\x04" if odpowiedz is KONIEC_WEJSCIA else odpowiedz.encode() + b"\n")
 
         # Terminal odsyła echo każdej wpisanej odpowiedzi.
         echo = "\n"
         przeksztalc = na_terminalu
 
-    poprzednia = None
-    for krok, (pytanie, odpowiedz) in enumerate(ROZMOWA):
-        oczekiwane = "" if poprzednia is None or not echo else poprzednia + echo
-        oczekiwane = przeksztalc(oczekiwane + pytanie)
+    def echo_odpowiedzi(odpowiedz):
+        return "" if odpowiedz is KONIEC_WEJSCIA or not echo else odpowiedz + echo
+
+    poprzednia = KONIEC_WEJSCIA
+    for krok, (pytanie, odpowiedz) in enumerate(kroki):
+        oczekiwane = przeksztalc(echo_odpowiedzi(poprzednia) + pytanie)
         czytaj_az(czytaj_fd, oczekiwane.encode(), f"{tryb}, krok {krok}")
         wyslij(odpowiedz)
         poprzednia = odpowiedz
+    if koncowka:
+        oczekiwane = przeksztalc(echo_odpowiedzi(poprzednia) + koncowka)
+        czytaj_az(czytaj_fd, oczekiwane.encode(), f"{tryb}, po ostatniej odpowiedzi")
 
     try:
         wynik = proces.wait(timeout=LIMIT_S)
     except subprocess.TimeoutExpired:
         proces.kill()
-        sys.exit(f"{tryb}: program nie zakończył się po ENTER")
+        sys.exit(f"{tryb}: program nie zakończył się sam po ostatniej odpowiedzi")
     if wynik != 0:
         sys.exit(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
 
 
 if __name__ == "__main__":
-    rozmawiaj(sys.argv[1], sys.argv[2])
+    rozmawiaj(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "pelna")
