@@ -79,22 +79,18 @@ bool wczytajPole(const PoleLiczbowe& pole, std::int32_t& wartosc)
     std::cout << pole.pytanie;
     czytajLinie(liczbaJakoString);
     if (!std::cin) {
-        return false;
+        return false; // wejście się skończyło: odpowiedzi nie ma
     }
-    if (!Event::czyToJestLiczba(liczbaJakoString)) {
+    // Pusta odpowiedź przechodzi test cyfr, ale nie ma w niej żadnej liczby.
+    if (!Event::czyToJestLiczba(liczbaJakoString) || liczbaJakoString.empty()) {
         std::cout << pole.toNieLiczba << koniecLinii;
         return false;
     }
     // Same cyfry, więc from_chars zjada cały tekst; za duża liczba daje
-    // result_out_of_range zamiast przekręcenia się licznika.
+    // result_out_of_range zamiast przekręcenia się wartości.
     std::int32_t liczba = 0;
-    const char* poczatek = liczbaJakoString.data();
+    const char* const poczatek = liczbaJakoString.data();
     const auto wynik = std::from_chars(poczatek, poczatek + liczbaJakoString.size(), liczba);
-    if (wynik.ec == std::errc::invalid_argument) {
-        // Pusta odpowiedź: nie ma w niej żadnej liczby.
-        std::cout << pole.toNieLiczba << koniecLinii;
-        return false;
-    }
     if (wynik.ec != std::errc{} || liczba < pole.najmniej || liczba > pole.najwiecej) {
         std::cout << pole.pozaZakresem << koniecLinii;
         return false;
