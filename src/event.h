@@ -20,7 +20,7 @@ public:
     void wprowadzWydarzenie();
 
     // Prawda, gdy tekst składa się wyłącznie z cyfr ASCII (pusty też).
-    static bool czyToJestLiczba(std::string tekst);
+    [[nodiscard]] static bool czyToJestLiczba(std::string tekst);
 
 private:
     std::int32_t dzien, miesiac, rok, godzina, minuta;
