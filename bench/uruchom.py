@@ -30,12 +30,8 @@ PROGRAMY = {
     "wypychaj": os.path.join(KATALOG, "build", "wypychaj", "kalendarz"),
 }
 
-TYTUL = b"\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
-PYTANIA = "Nazwa wydarzenia: Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode()
-DALEJ = "Czy wprowadzić następne wydarzenie? (t/n): ".encode()
-POKAZAC = "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ".encode()
-NAGLOWEK = b"\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
-ZAMKNIECIE = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n".encode()
+sys.path.insert(0, os.path.join(KATALOG, "tests"))
+from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok  # noqa: E402
 
 
 def zbuduj():
@@ -55,7 +51,7 @@ def przygotuj(n):
         dalej = b"t" if i < n - 1 else b"n"
         wejscie.append(b"%s\n%d\n%d\n2025\n%d\n%d\n%s\n" % (nazwa, d, m, g, mi, dalej))
         wyjscie += [PYTANIA, DALEJ]
-        lista.append(b"\n\033[1;33;40m\n%s\n%d.%d.2025\n%d:%d\033[0m\n" % (nazwa, d, m, g, mi))
+        lista.append(blok(nazwa, b"%d.%d.2025" % (d, m), b"%d:%d" % (g, mi)))
     wejscie.append(b"t\n\n")
     wyjscie += [POKAZAC] + lista + [ZAMKNIECIE]
     sciezka = os.path.join(ROBOCZY, f"wejscie_{n}.txt")

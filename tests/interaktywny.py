@@ -20,14 +20,15 @@ import subprocess
 import sys
 import time
 
+import teksty
+
 LIMIT_S = 10
 
 CZERWONY = "\033[1;31;40m"
 RESET = "\033[0m"
 
-TYTUL = ("\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
-         "Nazwa wydarzenia: ")
-ZAMKNIECIE = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"
+TYTUL = teksty.TYTUL.decode() + "Nazwa wydarzenia: "
+ZAMKNIECIE = teksty.ZAMKNIECIE.decode()
 KONIEC_WEJSCIA = None
 
 # Kroki (to, co program ma napisać od poprzedniej odpowiedzi, następna odpowiedź)

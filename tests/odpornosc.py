@@ -11,24 +11,14 @@ import subprocess
 import sys
 import tempfile
 
+from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok
+
 LIMIT_S = 60
 
-TYTUL = "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n"
-PYTANIA = "Nazwa wydarzenia: Dzień: Miesiąc: Rok: Godzina: Minuta: \n"
-DALEJ = "Czy wprowadzić następne wydarzenie? (t/n): "
-POKAZAC = "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): "
-NAGLOWEK = "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
-ZAMKNIECIE = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"
 
-
-def blok(nazwa, data, czas):
-    return b"\n\033[1;33;40m\n" + nazwa + b"\n" + data + b"\n" + czas + b"\033[0m\n"
-
-
-def uruchom(program, wejscie=b"", **opcje):
-    wynik = subprocess.run([program], input=wejscie, capture_output=True, timeout=LIMIT_S,
-                           **opcje)
-    return wynik.returncode, wynik.stdout, wynik.stderr
+def uruchom(program, wejscie):
+    wynik = subprocess.run([program], input=wejscie, capture_output=True, timeout=LIMIT_S)
+    return wynik.returncode, wynik.stdout
 
 
 def oczekuj(nazwa, otrzymane, oczekiwane):
@@ -84,57 +74,50 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     oczekuj("wynik", wynik, 1)
     oczekuj("stderr", proces.stderr.read(), "kalendarz: błąd zapisu: File too large\n".encode())
     oczekuj("długość zapisanego", len(zapisane), limit)
-    oczekuj("początek wyjścia", zapisane[:len(TYTUL.encode())], TYTUL.encode())
+    oczekuj("początek wyjścia", zapisane[:len(TYTUL)], TYTUL)
     proces.stdin.close()
 
 
-PUSTY_PRZEBIEG = (TYTUL + "Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE).encode()
+def jak_pusty_przebieg(polecenie, stdin):
+    """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste."""
+    proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, timeout=LIMIT_S)
+    oczekuj("wynik", proces.returncode, 0)
+    oczekuj("stdout", proces.stdout, TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
 
 
 def wejscie_zamkniete(program, _):
-    proces = subprocess.run(["/bin/sh", "-c", 'exec "$0" <&-', program], capture_output=True,
-                            timeout=LIMIT_S)
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
+    jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$0" <&-', program], None)
 
 
 def wejscie_katalog(program, _):
     katalog = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
     try:
-        proces = subprocess.run([program], stdin=katalog, capture_output=True, timeout=LIMIT_S)
+        jak_pusty_przebieg([program], katalog)
     finally:
         os.close(katalog)
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
 
 
 def wejscie_dev_null(program, _):
-    proces = subprocess.run([program], stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=LIMIT_S)
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
+    jak_pusty_przebieg([program], subprocess.DEVNULL)
 
 
 def dluga_nazwa(program, _):
     # 50 MB nazwy wraca na liście bajt po bajcie.
     nazwa = bytes(range(256)).replace(b"\n", b"") * (50 * 1024 * 1024 // 255)
-    wynik, wyjscie, _ = uruchom(program, nazwa + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
+    wynik, wyjscie = uruchom(program, nazwa + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
     oczekuj("wynik", wynik, 0)
-    oczekuj("stdout", wyjscie, (TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK).encode()
-            + blok(nazwa, b"5.3.2025", b"9:7") + ZAMKNIECIE.encode())
+    oczekuj("stdout", wyjscie, TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK
+            + blok(nazwa, b"5.3.2025", b"9:7") + ZAMKNIECIE)
 
 
 def dlugie_cyfry(program, _):
     # 10 MB cyfr to liczba daleko poza zakresem, nie błąd programu.
     cyfry = b"1" * (10 * 1024 * 1024)
-    wynik, wyjscie, _ = uruchom(program, b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
+    wynik, wyjscie = uruchom(program, b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
     oczekuj("wynik", wynik, 0)
-    poza = "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n\n"
-    oczekuj("stdout", wyjscie, (TYTUL + "Nazwa wydarzenia: Dzień: " + poza
-                                + "Dzień: Miesiąc: Rok: Godzina: Minuta: \n"
-                                + DALEJ + POKAZAC + NAGLOWEK).encode()
-            + blok(b"A", b"5.3.2025", b"9:7") + ZAMKNIECIE.encode())
-
+    poza = "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n\n".encode()
+    oczekuj("stdout", wyjscie, TYTUL + "Nazwa wydarzenia: Dzień: ".encode() + poza
+            + "Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode() + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7") + ZAMKNIECIE)
 
 SPRAWDZENIA = {
     "dev_full": pelne_wyjscie_dev_full,
