@@ -31,7 +31,7 @@ PROGRAMY = {
 }
 
 sys.path.insert(0, os.path.join(KATALOG, "tests"))
-from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok  # noqa: E402
+from teksty import wiele_wydarzen  # noqa: E402
 
 
 def zbuduj():
@@ -43,21 +43,12 @@ def zbuduj():
 
 
 def przygotuj(n):
-    """Plik wejścia z n wydarzeniami (nazwy do 15 bajtów) i oczekiwane wyjście."""
-    wejscie, wyjscie, lista = [], [TYTUL], [NAGLOWEK]
-    for i in range(n):
-        nazwa = b"Wydarz. %07d" % i
-        d, m, g, mi = i % 32, i % 13, i % 25, i % 60
-        dalej = b"t" if i < n - 1 else b"n"
-        wejscie.append(b"%s\n%d\n%d\n2025\n%d\n%d\n%s\n" % (nazwa, d, m, g, mi, dalej))
-        wyjscie += [PYTANIA, DALEJ]
-        lista.append(blok(nazwa, b"%d.%d.2025" % (d, m), b"%d:%d" % (g, mi)))
-    wejscie.append(b"t\n\n")
-    wyjscie += [POKAZAC] + lista + [ZAMKNIECIE]
+    """Plik wejścia z n wydarzeniami i oczekiwane wyjście."""
+    wejscie, wyjscie = wiele_wydarzen(n)
     sciezka = os.path.join(ROBOCZY, f"wejscie_{n}.txt")
     with open(sciezka, "wb") as plik:
-        plik.write(b"".join(wejscie))
-    return sciezka, b"".join(wyjscie)
+        plik.write(wejscie)
+    return sciezka, wyjscie
 
 
 def uruchom_przez_potok(polecenie, sciezka, wyjscie):

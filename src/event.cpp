@@ -15,7 +15,7 @@ namespace {
 std::string liczbaJakoString;
 
 // Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
-// i przed każdym odczytem, tak jak robi to zwykły program z std::endl.
+// i przed każdą odpowiedzią, tak jak robi to zwykły program z std::endl.
 #ifdef KALENDARZ_WYPYCHAJ_KAZDA_LINIE
 constexpr bool zawszeWypychaj = true;
 #else
@@ -26,21 +26,6 @@ bool czyWyjscieToTerminal()
 {
     static const bool terminal = isatty(STDOUT_FILENO) == 1;
     return terminal;
-}
-
-// Program zaraz zaczeka na odpowiedź, więc wszystko, co napisał, musi już być
-// widać. Gdy odpowiedź czeka już w buforze wejścia, nikt nie czeka na pytanie
-// i wypychać nie trzeba: przy wejściu z pliku to oszczędza tysiące zapisów.
-void przedOdczytem()
-{
-    if (std::cout && std::cin && (zawszeWypychaj || std::cin.rdbuf()->in_avail() <= 0)) {
-        std::cout.flush();
-    }
-    // Wyjścia nie da się zapisać: nikt nie zobaczy pytania, więc dalej nie
-    // czytamy, a przebieg kończy się jak po końcu wejścia. Błąd zgłasza main.
-    if (!std::cout) {
-        std::cin.setstate(std::ios::failbit);
-    }
 }
 
 struct PoleLiczbowe {
@@ -173,13 +158,18 @@ std::ostream& koniecLinii(std::ostream& strumien)
 
 void czytajLinie(std::string& linia)
 {
+    // Po końcu wejścia getline nie dotyka tekstu: nie może zostać poprzednia odpowiedź.
     linia.clear();
-    przedOdczytem();
+    if (zawszeWypychaj) {
+        std::cout.flush();
+    }
     std::getline(std::cin, linia);
 }
 
 void czytajZnak()
 {
-    przedOdczytem();
+    if (zawszeWypychaj) {
+        std::cout.flush();
+    }
     std::cin.get();
 }

@@ -32,7 +32,7 @@ private:
 std::ostream& koniecLinii(std::ostream& strumien);
 
 // Czyta jedną linię odpowiedzi bez znaku nowej linii. Po końcu wejścia daje
-// pusty tekst. Przedtem wypycha wyjście, jeśli program musiałby czekać.
+// pusty tekst. Wyjście wypycha bufor wejścia, zanim poprosi system o bajty.
 void czytajLinie(std::string& linia);
 
 // Czyta i pomija jeden znak (zwykle ENTER).

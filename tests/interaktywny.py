@@ -10,7 +10,14 @@ Rozmowa "koniec_wejscia" kończy wejście w połowie wydarzenia (zamknięty poto
 albo Ctrl-D na terminalu): program ma wtedy dopisać resztę i zakończyć się sam,
 nie czekając na nic więcej, choć terminal wciąż jest otwarty.
 
-Użycie: interaktywny.py PROGRAM potok|terminal [pelna|koniec_wejscia]
+Rozmowa "pol_linii" wysyła paczki urwane w połowie linii: następne pytanie musi
+dojść, choć początek odpowiedzi na nie już czeka w buforze programu. Tryb
+"terminal_niekanoniczny" to terminal bez trybu kanonicznego i bez echa, jak
+u programów, które same obsługują klawiaturę: odczyt zwraca bajty od razu,
+a nie całe linie.
+
+Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny
+                        [pelna|koniec_wejscia|pol_linii]
 """
 
 import os
@@ -18,6 +25,7 @@ import pty
 import select
 import subprocess
 import sys
+import termios
 import time
 
 import teksty
@@ -62,8 +70,19 @@ KONIEC = [
     ("Dzień: ", "5"),
     ("Miesiąc: ", KONIEC_WEJSCIA),
 ]
+# Paczka bajtów wysyłana tak, jak jest, bez dopisanego końca linii.
+POL_LINII = [
+    (TYTUL, b"Spotkanie\n5"),
+    ("Dzień: ", b"\n3\n20"),
+    ("Miesiąc: Rok: ", b"25\n9\n7\nn"),
+    ("Godzina: Minuta: \nCzy wprowadzić następne wydarzenie? (t/n): ", b"\nt\n"),
+    ("\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): "
+     "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
+     "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n" + ZAMKNIECIE, ""),
+]
 ROZMOWY = {
     "pelna": (PELNA, ""),
+    "pol_linii": (POL_LINII, ""),
     "koniec_wejscia": (KONIEC,
                        "\n\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): " + ZAMKNIECIE),
 }
@@ -94,6 +113,10 @@ def na_terminalu(tekst):
     return tekst.replace("\n", "\r\n")
 
 
+def jako_bajty(odpowiedz):
+    return odpowiedz if isinstance(odpowiedz, bytes) else odpowiedz.encode() + b"\n"
+
+
 def rozmawiaj(program, tryb, rozmowa):
     kroki, koncowka = ROZMOWY[rozmowa]
     if tryb == "potok":
@@ -104,13 +127,20 @@ def rozmawiaj(program, tryb, rozmowa):
             if odpowiedz is KONIEC_WEJSCIA:
                 proces.stdin.close()
                 return
-            proces.stdin.write(odpowiedz.encode() + b"\n")
+            proces.stdin.write(jako_bajty(odpowiedz))
             proces.stdin.flush()
 
         echo = ""
         przeksztalc = str
     else:
         glowny, podrzedny = pty.openpty()
+        kanoniczny = tryb == "terminal"
+        if not kanoniczny:
+            atrybuty = termios.tcgetattr(podrzedny)
+            atrybuty[3] &= ~(termios.ICANON | termios.ECHO)
+            atrybuty[6][termios.VMIN] = 1
+            atrybuty[6][termios.VTIME] = 0
+            termios.tcsetattr(podrzedny, termios.TCSANOW, atrybuty)
         proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
                                   stderr=subprocess.DEVNULL, close_fds=True)
         os.close(podrzedny)
@@ -118,10 +148,10 @@ def rozmawiaj(program, tryb, rozmowa):
 
         def wyslij(odpowiedz):
             # Ctrl-D na początku linii: terminal zgłasza koniec wejścia, ale zostaje otwarty.
-            os.write(glowny, b"\x04" if odpowiedz is KONIEC_WEJSCIA else odpowiedz.encode() + b"\n")
+            os.write(glowny, b"\x04" if odpowiedz is KONIEC_WEJSCIA else jako_bajty(odpowiedz))
 
-        # Terminal odsyła echo każdej wpisanej odpowiedzi.
-        echo = "\n"
+        # Terminal kanoniczny odsyła echo każdej wpisanej odpowiedzi.
+        echo = "\n" if kanoniczny else ""
         przeksztalc = na_terminalu
 
     def echo_odpowiedzi(odpowiedz):

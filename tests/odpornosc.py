@@ -5,13 +5,17 @@ Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA
 """
 
 import os
+import pty
+import re
 import resource
+import select
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 
-from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok
+from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen
 
 LIMIT_S = 60
 
@@ -23,9 +27,11 @@ def uruchom(program, wejscie):
 
 def oczekuj(nazwa, otrzymane, oczekiwane):
     if otrzymane != oczekiwane:
-        pokaz = lambda b: repr(b[:300]) + ("..." if len(b) > 300 else "")
-        sys.exit(f"{nazwa}: oczekiwano {pokaz(oczekiwane)} ({len(oczekiwane)} B),\n"
-                 f" otrzymano {pokaz(otrzymane)} ({len(otrzymane)} B)")
+        def pokaz(wartosc):
+            if not isinstance(wartosc, bytes):
+                return repr(wartosc)
+            return repr(wartosc[:300]) + ("..." if len(wartosc) > 300 else "") + f" ({len(wartosc)} B)"
+        sys.exit(f"{nazwa}: oczekiwano {pokaz(oczekiwane)},\n otrzymano {pokaz(otrzymane)}")
 
 
 def czekaj_na_koniec(proces, opis):
@@ -78,23 +84,41 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     proces.stdin.close()
 
 
-def jak_pusty_przebieg(polecenie, stdin):
-    """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste."""
+def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
+    """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
+    nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
     proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, timeout=LIMIT_S)
-    oczekuj("wynik", proces.returncode, 0)
     oczekuj("stdout", proces.stdout, TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
+    oczekuj("stderr", proces.stderr, bledy)
+    oczekuj("wynik", proces.returncode, 1 if bledy else 0)
+
+
+def blad_odczytu(przyczyna):
+    return f"kalendarz: błąd odczytu: {przyczyna}\n".encode()
 
 
 def wejscie_zamkniete(program, _):
-    jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$0" <&-', program], None)
+    jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$0" <&-', program], None,
+                       blad_odczytu("Bad file descriptor"))
 
 
 def wejscie_katalog(program, _):
     katalog = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
     try:
-        jak_pusty_przebieg([program], katalog)
+        jak_pusty_przebieg([program], katalog, blad_odczytu("Is a directory"))
     finally:
         os.close(katalog)
+
+
+def wejscie_terminal_bez_drugiej_strony(program, _):
+    # Strona główna pseudoterminalu bez otwartej podrzędnej: odczyt daje EIO,
+    # jak terminal, który się rozłączył.
+    glowny, podrzedny = pty.openpty()
+    os.close(podrzedny)
+    try:
+        jak_pusty_przebieg([program], glowny, blad_odczytu("Input/output error"))
+    finally:
+        os.close(glowny)
 
 
 def wejscie_dev_null(program, _):
@@ -119,14 +143,125 @@ def dlugie_cyfry(program, _):
     oczekuj("stdout", wyjscie, TYTUL + "Nazwa wydarzenia: Dzień: ".encode() + poza
             + "Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode() + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7") + ZAMKNIECIE)
 
+
+
+def czytaj_az_do(fd, koncowka, opis):
+    """Czyta z potoku, aż to, co przyszło, kończy się podanym tekstem."""
+    otrzymane = b""
+    while not otrzymane.endswith(koncowka):
+        gotowe, _, _ = select.select([fd], [], [], LIMIT_S)
+        kawalek = os.read(fd, 65536) if gotowe else b""
+        if not kawalek:
+            sys.exit(f"{opis}: nie doszło {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
+        otrzymane += kawalek
+    return otrzymane
+
+
+def wejscie_nieblokujace(program, _):
+    # O_NONBLOCK odziedziczony na wejściu: EAGAIN to nie koniec wejścia.
+    # Każda paczka odpowiedzi idzie dopiero wtedy, gdy program już na nią czeka.
+    czytaj, pisz = os.pipe()
+    os.set_blocking(czytaj, False)
+    proces = subprocess.Popen([program], stdin=czytaj, stdout=subprocess.PIPE)
+    os.close(czytaj)
+    wyjscie = proces.stdout.fileno()
+    otrzymane = czytaj_az_do(wyjscie, b"Nazwa wydarzenia: ", "pierwsze pytanie")
+    os.write(pisz, b"Spotkanie\n5\n3\n2025\n9\n7\n")
+    otrzymane += czytaj_az_do(wyjscie, DALEJ, "pytanie o następne")
+    os.write(pisz, b"n\nt\n\n")
+    os.close(pisz)
+    otrzymane += proces.stdout.read()
+    oczekuj("wynik", czekaj_na_koniec(proces, "wejście z O_NONBLOCK"), 0)
+    oczekuj("stdout", otrzymane, TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK
+            + blok(b"Spotkanie", b"5.3.2025", b"9:7") + ZAMKNIECIE)
+
+
+def wyjscie_nieblokujace(program, _):
+    # O_NONBLOCK na wyjściu i czytelnik wolniejszy od programu: potok się
+    # zapełnia, a mimo to każdy bajt ma dojść.
+    wejscie, oczekiwane = wiele_wydarzen(3000)
+    czytaj, pisz = os.pipe()
+    os.set_blocking(pisz, False)
+    with tempfile.TemporaryFile() as plik:
+        plik.write(wejscie)
+        plik.seek(0)
+        proces = subprocess.Popen([program], stdin=plik, stdout=pisz)
+    os.close(pisz)
+    otrzymane = []
+    time.sleep(0.2)  # niech program zdąży zapełnić potok
+    while kawalek := os.read(czytaj, 4096):
+        otrzymane.append(kawalek)
+        time.sleep(0.001)
+    os.close(czytaj)
+    oczekuj("wynik", czekaj_na_koniec(proces, "wyjście z O_NONBLOCK"), 0)
+    oczekuj("stdout", b"".join(otrzymane), oczekiwane)
+
+
+# Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
+# w pamięci raz (z zapasem na wzrost tekstu), ale jej kopia na liście już nie.
+LIMIT_PAMIECI = 216 * 2**20
+NAZWA_NA_RAZ = 15 * 2**23
+
+
+def brak_pamieci(program, wejscie, oczekiwane):
+    def ogranicz():
+        resource.setrlimit(resource.RLIMIT_AS, (LIMIT_PAMIECI, LIMIT_PAMIECI))
+
+    with tempfile.TemporaryFile() as plik:
+        plik.write(wejscie)
+        plik.seek(0)
+        proces = subprocess.run([program], stdin=plik, capture_output=True,
+                                preexec_fn=ogranicz, timeout=LIMIT_S)
+    oczekuj("stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
+    oczekuj("wynik", proces.returncode, 1)
+    oczekuj("stdout", proces.stdout, oczekiwane)
+
+
+def brak_pamieci_na_linie(program, _):
+    # Druga nazwa nie mieści się w pamięci: to, co napisane, dochodzi, a
+    # przebieg nie udaje końca wejścia.
+    brak_pamieci(program, b"A\n5\n3\n2025\n9\n7\nt\n" + b"x" * (2 * NAZWA_NA_RAZ) + b"\n",
+                 TYTUL + PYTANIA + DALEJ + b"Nazwa wydarzenia: ")
+
+
+def brak_pamieci_na_liste(program, _):
+    # Nazwę da się przeczytać, ale już nie zapisać jej kopii na liście.
+    brak_pamieci(program, b"x" * NAZWA_NA_RAZ + b"\n5\n3\n2025\n9\n7\nn\nt\n\n",
+                 TYTUL + PYTANIA)
+
+
+def liczba_zapisow(program, _):
+    # 1000 wydarzeń z pliku to około 150 kB wyjścia: kilka dużych bloków,
+    # a nie jeden zapis na linię. Licznik jądra, nie pomiar czasu.
+    wejscie, oczekiwane = wiele_wydarzen(1000)
+    with tempfile.TemporaryFile() as plik, tempfile.TemporaryFile() as wyjscie:
+        plik.write(wejscie)
+        plik.seek(0)
+        proces = subprocess.Popen([program], stdin=plik, stdout=wyjscie)
+        os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
+        with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
+            zapisy = int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
+        oczekuj("wynik", proces.wait(), 0)
+        wyjscie.seek(0)
+        oczekuj("stdout", wyjscie.read(), oczekiwane)
+    if zapisy > 30:
+        sys.exit(f"1000 wydarzeń: {zapisy} wywołań zapisu, oczekiwano najwyżej 30")
+
+
 SPRAWDZENIA = {
     "dev_full": pelne_wyjscie_dev_full,
     "zapis_przerwany": zapis_przerwany_w_polowie,
     "wejscie_zamkniete": wejscie_zamkniete,
     "wejscie_katalog": wejscie_katalog,
     "wejscie_dev_null": wejscie_dev_null,
+    "wejscie_eio": wejscie_terminal_bez_drugiej_strony,
     "dluga_nazwa": dluga_nazwa,
     "dlugie_cyfry": dlugie_cyfry,
+    "wejscie_nieblokujace": wejscie_nieblokujace,
+    "wyjscie_nieblokujace": wyjscie_nieblokujace,
+    "brak_pamieci_na_linie": brak_pamieci_na_linie,
+    "brak_pamieci_na_liste": brak_pamieci_na_liste,
+    "liczba_zapisow": liczba_zapisow,
 }
 
 if __name__ == "__main__":

@@ -1,0 +1,133 @@
+#include "strumienie.h"
+
+#include <cerrno>
+#include <iostream>
+
+#include <unistd.h>
+
+WywolaniaSystemowe wywolaniaSystemowe{::read, ::write, ::poll};
+
+namespace {
+
+// Odpowiedź, po której to samo wywołanie trzeba po prostu powtórzyć.
+bool czyPrzerwane(ssize_t wynik)
+{
+    return wynik < 0 && errno == EINTR;
+}
+
+// Deskryptor z O_NONBLOCK nie jest jeszcze gotowy: czekamy, aż będzie, zamiast
+// brać EAGAIN za koniec lub błąd. Fałsz, gdy zawiodło samo czekanie (errno).
+bool poczekajNaGotowosc(ssize_t wynik, int deskryptor, short zdarzenie)
+{
+    if (wynik >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return false;
+    }
+    pollfd oczekiwany{deskryptor, zdarzenie, 0};
+    while (wywolaniaSystemowe.czekaj(&oczekiwany, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+BuforWyjscia::BuforWyjscia(int fd) : deskryptor(fd)
+{
+    setp(bufor.data(), bufor.data() + bufor.size());
+}
+
+BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
+{
+    if (!wypisz()) {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(znak, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(znak);
+        pbump(1);
+    }
+    return traits_type::not_eof(znak);
+}
+
+int BuforWyjscia::sync()
+{
+    return wypisz() ? 0 : -1;
+}
+
+bool BuforWyjscia::wypisz()
+{
+    if (bladZapisu != 0) {
+        return false;
+    }
+    const char* poczatek = pbase();
+    while (poczatek < pptr()) {
+        const auto reszta = static_cast<std::size_t>(pptr() - poczatek);
+        const ssize_t zapisane = wywolaniaSystemowe.pisz(deskryptor, poczatek, reszta);
+        if (zapisane > 0) {
+            poczatek += zapisane;
+        } else if (!czyPrzerwane(zapisane) && !poczekajNaGotowosc(zapisane, deskryptor, POLLOUT)) {
+            // write nie zwraca 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
+            bladZapisu = zapisane < 0 ? errno : EIO;
+            setp(bufor.data(), bufor.data()); // reszta i tak już nie dojdzie
+            return false;
+        }
+    }
+    setp(bufor.data(), bufor.data() + bufor.size());
+    return true;
+}
+
+BuforWejscia::BuforWejscia(int fd, std::ostream& doWypchniecia)
+    : deskryptor(fd),
+      wyjscie(doWypchniecia)
+{
+    setg(bufor.data(), bufor.data(), bufor.data());
+}
+
+BuforWejscia::int_type BuforWejscia::underflow()
+{
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    if (koniec) {
+        return traits_type::eof();
+    }
+    // Zaraz prosimy system o bajty i może przyjdzie na nie czekać: wszystko,
+    // co program napisał, musi już być u użytkownika.
+    wyjscie.flush();
+    if (!wyjscie) {
+        // Pytania nikt nie zobaczy, więc i odpowiedzi nie czytamy. Błąd zgłasza main.
+        koniec = true;
+        return traits_type::eof();
+    }
+    for (;;) {
+        const ssize_t przeczytane =
+            wywolaniaSystemowe.czytaj(deskryptor, bufor.data(), bufor.size());
+        if (przeczytane > 0) {
+            setg(bufor.data(), bufor.data(), bufor.data() + przeczytane);
+            return traits_type::to_int_type(*gptr());
+        }
+        if (czyPrzerwane(przeczytane) || poczekajNaGotowosc(przeczytane, deskryptor, POLLIN)) {
+            continue;
+        }
+        // 0 to zwykły koniec wejścia; każdy inny błąd przebieg kończy tak samo,
+        // ale main go zgłosi.
+        if (przeczytane < 0) {
+            bladOdczytu = errno;
+        }
+        koniec = true;
+        return traits_type::eof();
+    }
+}
+
+PodpieteBufory::PodpieteBufory(BuforWejscia& wejscie, BuforWyjscia& wyjscie)
+    : staryCin(std::cin.rdbuf(&wejscie)),
+      staryCout(std::cout.rdbuf(&wyjscie))
+{
+}
+
+PodpieteBufory::~PodpieteBufory()
+{
+    std::cin.rdbuf(staryCin);
+    std::cout.rdbuf(staryCout);
+}
