@@ -1,12 +1,32 @@
-// Cel libFuzzera: cały przebieg na dowolnych bajtach jako standardowym wejściu.
-// Poza brakiem awarii sprawdza, że przebieg się kończy wynikiem 0, że wyjście
-// zaczyna się tytułem, a kończy zamykającym pytaniem, i że rośnie najwyżej
-// liniowo z wejściem: jedna linia wejścia daje co najwyżej jedno pytanie,
-// jeden komunikat i jeden blok listy.
+// Cel libFuzzera: cały przebieg na dowolnych bajtach wejścia, przez prawdziwe
+// bufory programu. Podstawione wywołania systemowe podają wejście porcjami,
+// których wielkość wybiera fuzzer, przeplatane EINTR i EAGAIN, z krótkimi
+// zapisami i z błędem odczytu w wybranym miejscu.
+//
+// Dane fuzzera: pierwszy bajt modulo 32 to liczba bajtów sterujących, które
+// idą za nim; reszta to standardowe wejście. Bajt sterujący opisuje jeden
+// odczyt (i, osobno, jeden zapis): poniżej 0x80 porcja 1..128 bajtów,
+// 0x80..0xBF EINTR, 0xC0..0xFE EAGAIN, 0xFF błąd odczytu EIO.
+//
+// Sprawdza, że:
+// - przebieg pocięty na porcje pisze bajt w bajt to samo, co przebieg, który
+//   dostaje wejście w jednym kawałku, i kończy się wynikiem 0;
+// - po błędzie odczytu pisze to samo, co przebieg, którego wejście kończy się
+//   w tym miejscu, dodaje komunikat na stderr i kończy się wynikiem 1;
+// - program nie czyta po końcu wejścia ani po błędzie, a w chwili odczytu
+//   nie trzyma w buforze niczego, co napisał;
+// - wyjście zaczyna się tytułem, kończy zamykającym pytaniem i rośnie
+//   najwyżej liniowo z wejściem.
 
+#include "strumienie.h"
+
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -19,6 +39,7 @@ namespace {
 constexpr std::string_view tytul =
     "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n";
 constexpr std::string_view zamkniecie = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n";
+constexpr std::string_view bladOdczytu = "kalendarz: błąd odczytu: Input/output error\n";
 // Najdłuższy ciąg wyjścia na jeden bajt wejścia (pusta odpowiedź przy roku:
 // komunikat, pusta linia, pytanie) mieści się w 128 bajtach.
 constexpr std::size_t bajtowNaBajtWejscia = 128;
@@ -27,39 +48,166 @@ constexpr std::size_t stalyNarzut = 512;
 void wymagaj(bool warunek, const char* co)
 {
     if (!warunek) {
-        std::cerr << "kalendarz_fuzz: " << co << std::endl;
+        // Nie przez std::cerr: w trakcie przebiegu zbiera on komunikaty programu.
+        std::fprintf(stderr, "kalendarz_fuzz: %s\n", co);
         std::abort();
     }
+}
+
+// Jeden przebieg: co system ma podać programowi i co od niego dostał.
+struct Przebieg {
+    std::string_view wejscie;
+    std::string_view sterowanieOdczytu;
+    std::string_view sterowanieZapisu;
+    std::size_t podane = 0;
+    bool poKoncu = false;
+    bool bladWstrzykniety = false;
+    std::string wyjscie;
+    std::string bledy;
+    int wynik = -1;
+};
+
+Przebieg* biezacy = nullptr;
+
+// Następny bajt sterujący albo -1, gdy się skończyły: wtedy pełne porcje.
+int nastepny(std::string_view& sterowanie)
+{
+    if (sterowanie.empty()) {
+        return -1;
+    }
+    const auto bajt = static_cast<unsigned char>(sterowanie.front());
+    sterowanie.remove_prefix(1);
+    return bajt;
+}
+
+ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile)
+{
+    Przebieg& p = *biezacy;
+    std::size_t porcja = ile;
+    const int bajt = nastepny(p.sterowanieZapisu);
+    if (bajt >= 0xC0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (bajt >= 0x80) {
+        errno = EINTR;
+        return -1;
+    }
+    if (bajt >= 0) {
+        porcja = std::min(ile, static_cast<std::size_t>(bajt) + 1);
+    }
+    p.wyjscie.append(static_cast<const char*>(dane), porcja);
+    return static_cast<ssize_t>(porcja);
+}
+
+ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
+{
+    Przebieg& p = *biezacy;
+    wymagaj(!p.poKoncu, "odczyt po końcu wejścia albo po błędzie odczytu");
+    // Wszystko, co program napisał, musi już być u nas: wypchnięcie teraz
+    // nie może niczego dopisać.
+    const std::size_t dotad = p.wyjscie.size();
+    std::cout.rdbuf()->pubsync();
+    wymagaj(p.wyjscie.size() == dotad, "odczyt, choć wyjście wciąż czeka w buforze");
+
+    std::size_t porcja = ile;
+    const int bajt = nastepny(p.sterowanieOdczytu);
+    if (bajt == 0xFF) {
+        p.poKoncu = true;
+        p.bladWstrzykniety = true;
+        errno = EIO;
+        return -1;
+    }
+    if (bajt >= 0xC0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (bajt >= 0x80) {
+        errno = EINTR;
+        return -1;
+    }
+    if (bajt >= 0) {
+        porcja = static_cast<std::size_t>(bajt) + 1;
+    }
+    porcja = std::min({porcja, ile, p.wejscie.size() - p.podane});
+    if (porcja == 0) {
+        p.poKoncu = true;
+        return 0;
+    }
+    std::memcpy(bufor, p.wejscie.data() + p.podane, porcja);
+    p.podane += porcja;
+    return static_cast<ssize_t>(porcja);
+}
+
+// Deskryptor „staje się gotowy” od razu: następna próba idzie dalej.
+int czekaj(pollfd* /*deskryptory*/, nfds_t /*ile*/, int /*limit*/)
+{
+    return 1;
+}
+
+void uruchom(Przebieg& p)
+{
+    std::ostringstream bledy;
+    std::streambuf* const staryCerr = std::cerr.rdbuf(bledy.rdbuf());
+    biezacy = &p;
+    p.wynik = kalendarzMain();
+    biezacy = nullptr;
+    std::cerr.rdbuf(staryCerr);
+    p.bledy = bledy.str();
+}
+
+// Wejście w jednym kawałku, bez przerw i błędów.
+Przebieg wJednymKawalku(std::string_view wejscie)
+{
+    Przebieg p;
+    p.wejscie = wejscie;
+    uruchom(p);
+    wymagaj(p.wynik == 0 && p.bledy.empty(), "przebieg bez błędów nie daje wyniku 0");
+    return p;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    // Przed pierwszą podmianą buforów: późniejsze wywołanie w kalendarzMain
-    // nie może już ich zastąpić własnymi.
-    std::ios::sync_with_stdio(false);
+    wywolaniaSystemowe = {czytaj, pisz, czekaj};
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozmiar)
 {
-    std::istringstream wejscie(std::string(reinterpret_cast<const char*>(dane), rozmiar));
-    std::ostringstream wyjscie;
-    std::streambuf* const staryCin = std::cin.rdbuf(wejscie.rdbuf());
-    std::streambuf* const staryCout = std::cout.rdbuf(wyjscie.rdbuf());
-    std::cin.clear();
-    std::cout.clear();
+    std::string_view wszystko(reinterpret_cast<const char*>(dane), rozmiar);
+    std::size_t ileSterujacych = 0;
+    if (!wszystko.empty()) {
+        ileSterujacych = std::min<std::size_t>(static_cast<unsigned char>(wszystko[0]) % 32,
+                                               wszystko.size() - 1);
+        wszystko.remove_prefix(1);
+    }
+    const std::string_view sterowanie = wszystko.substr(0, ileSterujacych);
+    const std::string_view wejscie = wszystko.substr(ileSterujacych);
 
-    const int wynik = kalendarzMain();
-
-    std::cin.rdbuf(staryCin);
-    std::cout.rdbuf(staryCout);
-    const std::string tekst = wyjscie.str();
-    wymagaj(wynik == 0, "wynik różny od 0");
+    const Przebieg calosc = wJednymKawalku(wejscie);
+    const std::string& tekst = calosc.wyjscie;
     wymagaj(tekst.starts_with(tytul), "wyjście nie zaczyna się tytułem");
     wymagaj(tekst.ends_with(zamkniecie), "wyjście nie kończy się zamykającym pytaniem");
-    wymagaj(tekst.size() <= bajtowNaBajtWejscia * rozmiar + stalyNarzut,
+    wymagaj(tekst.size() <= bajtowNaBajtWejscia * wejscie.size() + stalyNarzut,
             "wyjście rośnie szybciej niż wejście");
+
+    Przebieg pociety;
+    pociety.wejscie = wejscie;
+    pociety.sterowanieOdczytu = sterowanie;
+    pociety.sterowanieZapisu = sterowanie;
+    uruchom(pociety);
+    if (!pociety.bladWstrzykniety) {
+        wymagaj(pociety.wynik == 0 && pociety.bledy.empty(), "porcje zmieniają wynik");
+        wymagaj(pociety.wyjscie == tekst, "porcje zmieniają wyjście");
+        return 0;
+    }
+    // Błąd odczytu kończy przebieg jak koniec wejścia w tym samym miejscu.
+    const Przebieg urwany = wJednymKawalku(wejscie.substr(0, pociety.podane));
+    wymagaj(pociety.wynik == 1, "błąd odczytu nie daje wyniku 1");
+    wymagaj(pociety.bledy == bladOdczytu, "błąd odczytu bez komunikatu na stderr");
+    wymagaj(pociety.wyjscie == urwany.wyjscie,
+            "po błędzie odczytu wyjście inne niż po końcu wejścia w tym miejscu");
     return 0;
 }
