@@ -24,7 +24,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -48,8 +47,8 @@ constexpr std::size_t stalyNarzut = 512;
 void wymagaj(bool warunek, const char* co)
 {
     if (!warunek) {
-        // Nie przez std::cerr: w trakcie przebiegu zbiera on komunikaty programu.
-        std::fprintf(stderr, "kalendarz_fuzz: %s\n", co);
+        // Przez std::clog: std::cerr w trakcie przebiegu zbiera komunikaty programu.
+        std::clog << "kalendarz_fuzz: " << co << std::endl;
         std::abort();
     }
 }

@@ -38,6 +38,8 @@ BuforWyjscia::BuforWyjscia(int fd) : deskryptor(fd)
     setp(bufor.data(), bufor.data() + bufor.size());
 }
 
+// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
+// cppcheck-suppress unusedFunction
 BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
 {
     if (!wypisz()) {
@@ -50,6 +52,8 @@ BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
     return traits_type::not_eof(znak);
 }
 
+// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
+// cppcheck-suppress unusedFunction
 int BuforWyjscia::sync()
 {
     return wypisz() ? 0 : -1;
@@ -84,6 +88,8 @@ BuforWejscia::BuforWejscia(int fd, std::ostream& doWypchniecia)
     setg(bufor.data(), bufor.data(), bufor.data());
 }
 
+// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
+// cppcheck-suppress unusedFunction
 BuforWejscia::int_type BuforWejscia::underflow()
 {
     if (gptr() < egptr()) {
