@@ -79,17 +79,23 @@ int nastepny(std::string_view& sterowanie)
     return bajt;
 }
 
+// 0x80..0xBF: wywołanie przerwane sygnałem, 0xC0 i wyżej: deskryptor z O_NONBLOCK
+// nie jest gotowy. Prawda, gdy wywołanie ma się nie udać (errno już ustawione).
+bool czyPrzerwac(int bajt)
+{
+    if (bajt < 0x80) {
+        return false;
+    }
+    errno = bajt >= 0xC0 ? EAGAIN : EINTR;
+    return true;
+}
+
 ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile)
 {
     Przebieg& p = *biezacy;
     std::size_t porcja = ile;
     const int bajt = nastepny(p.sterowanieZapisu);
-    if (bajt >= 0xC0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    if (bajt >= 0x80) {
-        errno = EINTR;
+    if (czyPrzerwac(bajt)) {
         return -1;
     }
     if (bajt >= 0) {
@@ -117,12 +123,7 @@ ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
         errno = EIO;
         return -1;
     }
-    if (bajt >= 0xC0) {
-        errno = EAGAIN;
-        return -1;
-    }
-    if (bajt >= 0x80) {
-        errno = EINTR;
+    if (czyPrzerwac(bajt)) {
         return -1;
     }
     if (bajt >= 0) {

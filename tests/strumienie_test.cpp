@@ -55,6 +55,12 @@ protected:
     std::vector<std::string> dziennik;
     std::string zapisane;
 
+    // Jak w programie: bufor wejścia wypycha to wyjście przed każdym odczytem.
+    BuforWyjscia buforWyjscia{1};
+    std::ostream wyjscie{&buforWyjscia};
+    BuforWejscia buforWejscia{0, wyjscie};
+    std::istream wejscie{&buforWejscia};
+
 private:
     static ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
     {
@@ -110,10 +116,6 @@ using BuforWejsciaTest = ZeSkryptem;
 
 TEST_F(BuforWejsciaTest, WypychaWyjscieTuzPrzedKazdymOdczytem)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
-    BuforWejscia buforWejscia(0, wyjscie);
-    std::istream wejscie(&buforWejscia);
     odczyty = {bajty("ab"), bajty("c")};
 
     wyjscie << "Pytanie 1: ";
@@ -127,10 +129,6 @@ TEST_F(BuforWejsciaTest, WypychaWyjscieTuzPrzedKazdymOdczytem)
 
 TEST_F(BuforWejsciaTest, PrzerwanyOdczytPowtarzaANieblokujacyCzeka)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
-    BuforWejscia buforWejscia(0, wyjscie);
-    std::istream wejscie(&buforWejscia);
     odczyty = {blad(EINTR), blad(EAGAIN), bajty("12\n"), blad(EWOULDBLOCK), bajty("3"), bajty("")};
 
     std::string linia;
@@ -161,10 +159,6 @@ class KoniecJestTrwaly : public ZeSkryptem, public ::testing::WithParamInterface
 // terminalu kolejne Ctrl-D nie może wskrzesić wcześniejszej odpowiedzi.
 TEST_P(KoniecJestTrwaly, PotemNicNieCzyta)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
-    BuforWejscia buforWejscia(0, wyjscie);
-    std::istream wejscie(&buforWejscia);
     odczyty = {bajty("ab"), GetParam().ostatni};
 
     std::string linia;
@@ -185,10 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Konce, KoniecJestTrwaly,
 
 TEST_F(BuforWejsciaTest, NieCzytaGdyWyjsciaNieDaSieZapisac)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
-    BuforWejscia buforWejscia(0, wyjscie);
-    std::istream wejscie(&buforWejscia);
     zapisy = {blad(ENOSPC)};
 
     wyjscie << "Pytanie: ";
@@ -202,8 +192,6 @@ using BuforWyjsciaTest = ZeSkryptem;
 
 TEST_F(BuforWyjsciaTest, KrotkieIPrzerwaneZapisyDochodzaWCalosci)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
     zapisy = {przyjmij(3), blad(EINTR), blad(EAGAIN), przyjmij(2)};
 
     wyjscie << "Kalendarz" << std::flush;
@@ -215,8 +203,6 @@ TEST_F(BuforWyjsciaTest, KrotkieIPrzerwaneZapisyDochodzaWCalosci)
 
 TEST_F(BuforWyjsciaTest, WiecejNizBuforWychodziPelnymiBlokami)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
     const std::string tekst(3 * 65536 + 5, 'x');
 
     wyjscie << tekst;
@@ -243,8 +229,6 @@ class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterfa
 // program już niczego nie próbuje pisać.
 TEST_P(PierwszyBladZapisu, JestZapamietanyIKonczyPisanie)
 {
-    BuforWyjscia buforWyjscia(1);
-    std::ostream wyjscie(&buforWyjscia);
     zapisy = {przyjmij(2), GetParam().odpowiedz, blad(EPIPE)};
 
     wyjscie << "abcdef" << std::flush;
