@@ -140,8 +140,9 @@ ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
 }
 
 // Deskryptor „staje się gotowy” od razu: następna próba idzie dalej.
-int czekaj(pollfd* /*deskryptory*/, nfds_t /*ile*/, int /*limit*/)
+int czekaj(pollfd* deskryptory, nfds_t /*ile*/, int /*limit*/)
 {
+    deskryptory->revents = deskryptory->events;
     return 1;
 }
 

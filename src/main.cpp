@@ -71,15 +71,15 @@ int main()
     }
 
     // Wynik 0 tylko wtedy, gdy całe wyjście naprawdę zostało zapisane
-    // i każdy odczyt się udał; koniec wejścia to nie błąd.
+    // i każdy odczyt się udał; koniec wejścia to nie błąd. Po błędzie zapisu
+    // program już nie czyta, więc błąd odczytu, jeśli jest, był pierwszy
+    // (jak przy rozłączonym terminalu, który jest i wejściem, i wyjściem).
     std::cout.flush();
-    if (buforWyjscia.blad() != 0) {
-        std::cerr << "kalendarz: błąd zapisu: " << std::strerror(buforWyjscia.blad()) << '\n';
-        return 1;
-    }
     if (buforWejscia.blad() != 0) {
         std::cerr << "kalendarz: błąd odczytu: " << std::strerror(buforWejscia.blad()) << '\n';
-        return 1;
     }
-    return 0;
+    if (buforWyjscia.blad() != 0) {
+        std::cerr << "kalendarz: błąd zapisu: " << std::strerror(buforWyjscia.blad()) << '\n';
+    }
+    return buforWejscia.blad() == 0 && buforWyjscia.blad() == 0 ? 0 : 1;
 }

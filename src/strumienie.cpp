@@ -16,10 +16,17 @@ bool czyPrzerwane(ssize_t wynik)
 }
 
 // Deskryptor z O_NONBLOCK nie jest jeszcze gotowy: czekamy, aż będzie, zamiast
-// brać EAGAIN za koniec lub błąd. Fałsz, gdy zawiodło samo czekanie (errno).
-bool poczekajNaGotowosc(ssize_t wynik, int deskryptor, short zdarzenie)
+// brać EAGAIN za koniec lub błąd. Fałsz, gdy czekać nie ma na co (errno mówi
+// dlaczego): zawiódł sam poll albo druga strona się rozłączyła, a deskryptor
+// i po tym nie jest gotowy; bez tego terminal bez drugiej strony kręciłby
+// pętlą EAGAIN i poll bez końca.
+bool poczekajNaGotowosc(ssize_t wynik, int deskryptor, short zdarzenie, bool& poRozlaczeniu)
 {
     if (wynik >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return false;
+    }
+    if (poRozlaczeniu) {
+        errno = EIO;
         return false;
     }
     pollfd oczekiwany{deskryptor, zdarzenie, 0};
@@ -28,6 +35,9 @@ bool poczekajNaGotowosc(ssize_t wynik, int deskryptor, short zdarzenie)
             return false;
         }
     }
+    // Rozłączenie zamiast gotowości: jeszcze jedna próba (z potoku da ona
+    // zwykły koniec wejścia), a gdy i ona da EAGAIN, błąd.
+    poRozlaczeniu = (oczekiwany.revents & zdarzenie) == 0;
     return true;
 }
 
@@ -65,12 +75,15 @@ bool BuforWyjscia::wypisz()
         return false;
     }
     const char* poczatek = pbase();
+    bool poRozlaczeniu = false;
     while (poczatek < pptr()) {
         const auto reszta = static_cast<std::size_t>(pptr() - poczatek);
         const ssize_t zapisane = wywolaniaSystemowe.pisz(deskryptor, poczatek, reszta);
         if (zapisane > 0) {
             poczatek += zapisane;
-        } else if (!czyPrzerwane(zapisane) && !poczekajNaGotowosc(zapisane, deskryptor, POLLOUT)) {
+            poRozlaczeniu = false;
+        } else if (!czyPrzerwane(zapisane) &&
+                   !poczekajNaGotowosc(zapisane, deskryptor, POLLOUT, poRozlaczeniu)) {
             // write nie zwraca 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
             bladZapisu = zapisane < 0 ? errno : EIO;
             setp(bufor.data(), bufor.data()); // reszta i tak już nie dojdzie
@@ -106,6 +119,7 @@ BuforWejscia::int_type BuforWejscia::underflow()
         koniec = true;
         return traits_type::eof();
     }
+    bool poRozlaczeniu = false;
     for (;;) {
         const ssize_t przeczytane =
             wywolaniaSystemowe.czytaj(deskryptor, bufor.data(), bufor.size());
@@ -113,7 +127,8 @@ BuforWejscia::int_type BuforWejscia::underflow()
             setg(bufor.data(), bufor.data(), bufor.data() + przeczytane);
             return traits_type::to_int_type(*gptr());
         }
-        if (czyPrzerwane(przeczytane) || poczekajNaGotowosc(przeczytane, deskryptor, POLLIN)) {
+        if (czyPrzerwane(przeczytane) ||
+            poczekajNaGotowosc(przeczytane, deskryptor, POLLIN, poRozlaczeniu)) {
             continue;
         }
         // 0 to zwykły koniec wejścia; każdy inny błąd przebieg kończy tak samo,

@@ -197,6 +197,41 @@ def wyjscie_nieblokujace(program, _):
     oczekuj("stdout", b"".join(otrzymane), oczekiwane)
 
 
+def wyjscie_terminal_bez_drugiej_strony(program, _):
+    # Wyjście na stronę główną pseudoterminalu z O_NONBLOCK, bez strony
+    # podrzędnej: zapis daje EAGAIN, poll rozłączenie. To błąd zapisu, nie
+    # powód, by kręcić się w kółko.
+    glowny, podrzedny = pty.openpty()
+    os.close(podrzedny)
+    os.set_blocking(glowny, False)
+    wejscie, _ = wiele_wydarzen(3000)
+    try:
+        with tempfile.TemporaryFile() as plik:
+            plik.write(wejscie)
+            plik.seek(0)
+            proces = subprocess.Popen([program], stdin=plik, stdout=glowny,
+                                      stderr=subprocess.PIPE)
+        oczekuj("wynik", czekaj_na_koniec(proces, "terminal bez drugiej strony"), 1)
+        oczekuj("stderr", proces.stderr.read(),
+                "kalendarz: błąd zapisu: Input/output error\n".encode())
+    finally:
+        os.close(glowny)
+
+
+def terminal_rozlaczony(program, _):
+    # Terminal, który jest i wejściem, i wyjściem, rozłącza się, gdy program
+    # czeka na nazwę: najpierw zawodzi odczyt, potem zapis zamykającego pytania.
+    glowny, podrzedny = pty.openpty()
+    proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
+                              stderr=subprocess.PIPE)
+    os.close(podrzedny)
+    czytaj_az_do(glowny, b"Nazwa wydarzenia: ", "rozłączony terminal")
+    os.close(glowny)
+    oczekuj("wynik", czekaj_na_koniec(proces, "rozłączony terminal"), 1)
+    oczekuj("stderr", proces.stderr.read(), blad_odczytu("Input/output error")
+            + "kalendarz: błąd zapisu: Input/output error\n".encode())
+
+
 # Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
 # w pamięci raz (z zapasem na wzrost tekstu), ale jej kopia na liście już nie.
 LIMIT_PAMIECI = 216 * 2**20
@@ -259,6 +294,8 @@ SPRAWDZENIA = {
     "dlugie_cyfry": dlugie_cyfry,
     "wejscie_nieblokujace": wejscie_nieblokujace,
     "wyjscie_nieblokujace": wyjscie_nieblokujace,
+    "wyjscie_eio": wyjscie_terminal_bez_drugiej_strony,
+    "terminal_rozlaczony": terminal_rozlaczony,
     "brak_pamieci_na_linie": brak_pamieci_na_linie,
     "brak_pamieci_na_liste": brak_pamieci_na_liste,
     "liczba_zapisow": liczba_zapisow,

@@ -54,6 +54,7 @@ protected:
     std::deque<Odpowiedz> zapisy; // gdy pusto: zapis przyjmuje wszystko
     std::vector<std::string> dziennik;
     std::string zapisane;
+    bool rozlaczony = false; // poll zgłasza rozłączenie zamiast gotowości
 
     // Jak w programie: bufor wejścia wypycha to wyjście przed każdym odczytem.
     BuforWyjscia buforWyjscia{1};
@@ -103,6 +104,7 @@ private:
     {
         biezacy->dziennik.emplace_back(deskryptory->events == POLLIN ? "czekaj na odczyt"
                                                                      : "czekaj na zapis");
+        deskryptory->revents = biezacy->rozlaczony ? POLLHUP : deskryptory->events;
         return 1;
     }
 
@@ -188,7 +190,35 @@ TEST_F(BuforWejsciaTest, NieCzytaGdyWyjsciaNieDaSieZapisac)
     EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd"}));
 }
 
+TEST_F(BuforWejsciaTest, RozlaczenieWCzasieCzekaniaToKoniecAlboBlad)
+{
+    // Potok zamknięty w czasie czekania: następny odczyt daje zwykły koniec.
+    rozlaczony = true;
+    odczyty = {blad(EAGAIN), bajty("")};
+    EXPECT_EQ(wejscie.get(), std::istream::traits_type::eof());
+    EXPECT_EQ(buforWejscia.blad(), 0);
+
+    // Deskryptor, który po rozłączeniu wciąż daje EAGAIN: błąd, a nie pętla bez końca.
+    BuforWejscia drugi(0, wyjscie);
+    std::istream drugieWejscie(&drugi);
+    odczyty = {blad(EAGAIN), blad(EAGAIN)};
+    EXPECT_EQ(drugieWejscie.get(), std::istream::traits_type::eof());
+    EXPECT_EQ(drugi.blad(), EIO);
+    EXPECT_TRUE(odczyty.empty());
+}
+
 using BuforWyjsciaTest = ZeSkryptem;
+
+TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
+{
+    // Terminal bez drugiej strony: poll zgłasza rozłączenie, a write wciąż EAGAIN.
+    rozlaczony = true;
+    zapisy = {blad(EAGAIN), blad(EAGAIN)};
+    wyjscie << "abc" << std::flush;
+    EXPECT_TRUE(wyjscie.bad());
+    EXPECT_EQ(buforWyjscia.blad(), EIO);
+    EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd", "czekaj na zapis", "pisz: błąd"}));
+}
 
 TEST_F(BuforWyjsciaTest, KrotkieIPrzerwaneZapisyDochodzaWCalosci)
 {
