@@ -220,7 +220,10 @@ def wyjscie_terminal_bez_drugiej_strony(program, _):
 
 def terminal_rozlaczony(program, _):
     # Terminal, który jest i wejściem, i wyjściem, rozłącza się, gdy program
-    # czeka na nazwę: najpierw zawodzi odczyt, potem zapis zamykającego pytania.
+    # czeka na nazwę: zapis zamykającego pytania zawodzi. Odczyt, który już
+    # czekał, dostaje EIO i ten błąd idzie pierwszy; odczyt zaczęty dopiero po
+    # rozłączeniu jądro kończy jak koniec wejścia. Z zewnątrz nie widać, który
+    # z tych dwóch przypadków zaszedł, więc oba są dobre.
     glowny, podrzedny = pty.openpty()
     proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
                               stderr=subprocess.PIPE)
@@ -228,8 +231,10 @@ def terminal_rozlaczony(program, _):
     czytaj_az_do(glowny, b"Nazwa wydarzenia: ", "rozłączony terminal")
     os.close(glowny)
     oczekuj("wynik", czekaj_na_koniec(proces, "rozłączony terminal"), 1)
-    oczekuj("stderr", proces.stderr.read(), blad_odczytu("Input/output error")
-            + "kalendarz: błąd zapisu: Input/output error\n".encode())
+    bledy = proces.stderr.read()
+    zapis = "kalendarz: błąd zapisu: Input/output error\n".encode()
+    if bledy != zapis:
+        oczekuj("stderr", bledy, blad_odczytu("Input/output error") + zapis)
 
 
 # Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
