@@ -54,12 +54,36 @@ macro(zamknij_wpis)
     endif()
 endmacro()
 
+# Daty wszystkich wydań, od najnowszego. NEWS podaje tylko dzień, a Debian chce,
+# by każdy wpis był późniejszy od poprzedniego: wydanie z tego samego dnia co
+# starsze dostaje tyle minut po północy, ile starszych wydań ma ten dzień.
+set(daty "")
+foreach(linia IN LISTS linie)
+    if(linia MATCHES "^\\* [^ ]+ \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+        list(APPEND daty "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+set(numer 0)
+
 foreach(linia IN LISTS linie)
     if(linia MATCHES "^\\* ([^ ]+) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
-        zamknij_wpis()
         set(wersja "${CMAKE_MATCH_1}")
+        set(dzien "${CMAKE_MATCH_2}")
+        zamknij_wpis()
+        math(EXPR numer "${numer} + 1")
+        set(minuty 0)
+        set(starsze "")
+        list(LENGTH daty wydania)
+        if(numer LESS wydania)
+            list(SUBLIST daty ${numer} -1 starsze)
+        endif()
+        foreach(starsza IN LISTS starsze)
+            if(starsza STREQUAL dzien)
+                math(EXPR minuty "${minuty} + 1")
+            endif()
+        endforeach()
         # Dzień tygodnia i zapis daty z RFC 5322 liczy date, nie ten skrypt.
-        execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2}"
+        execute_process(COMMAND date -u -R -d "${dzien} 00:00:00 UTC + ${minuty} minutes"
             OUTPUT_VARIABLE data OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
         if(NOT wynik STREQUAL "")
             string(APPEND wynik "\n")
