@@ -93,14 +93,19 @@ TEST_F(WprowadzWydarzenie, KopiaNieZmieniaSiePoPonownymWypelnieniu)
 
 TEST_F(WprowadzWydarzenie, OdrzuconePoleZostawiaWartosc)
 {
-    Event wydarzenie("Stare", 11, 12, 2040, 13, 14);
     // Wejście kończy się na roku: miesiąc już nowy, rok i dalsze jeszcze z konstruktora.
-    podaj("Nowe\n3\n4\nabc\n");
-    wydarzenie.wprowadzWydarzenie();
-    EXPECT_TRUE(std::cin.fail());
-    wyczyscWyjscie();
-    wydarzenie.pokazWydarzenie();
-    EXPECT_EQ(wypisane(), blok("Nowe", "3.4.2040", "13:14"));
+    // Odrzucona odpowiedź to nie liczba albo liczba tuż za zakresem.
+    for (const char* rok : {"abc", "2151"}) {
+        SCOPED_TRACE(rok);
+        Event wydarzenie("Stare", 11, 12, 2040, 13, 14);
+        std::cin.clear();
+        podaj(std::string("Nowe\n3\n4\n") + rok + "\n");
+        wydarzenie.wprowadzWydarzenie();
+        EXPECT_TRUE(std::cin.fail());
+        wyczyscWyjscie();
+        wydarzenie.pokazWydarzenie();
+        EXPECT_EQ(wypisane(), blok("Nowe", "3.4.2040", "13:14"));
+    }
 }
 
 TEST_F(WprowadzWydarzenie, OstatniaLiniaBezZnakuNowejLinii)
@@ -119,6 +124,23 @@ struct PrzypadekTekstu {
     std::string tekst;
     bool liczba;
 };
+
+// Bez tego GoogleTest wypisuje surowe bajty struktury (z adresami), a CTest
+// bierze je do opisu testu: opis zmieniałby się z każdym budowaniem.
+void PrintTo(const PrzypadekTekstu& przypadek, std::ostream* wyjscie)
+{
+    *wyjscie << '"';
+    for (const char znak : przypadek.tekst) {
+        const auto bajt = static_cast<unsigned char>(znak);
+        if (bajt >= 0x20 && bajt < 0x7f && znak != '"' && znak != '\\') {
+            *wyjscie << znak;
+        } else {
+            static constexpr const char* cyfry = "0123456789abcdef";
+            *wyjscie << "\\x" << cyfry[bajt >> 4U] << cyfry[bajt & 0xfU];
+        }
+    }
+    *wyjscie << (przypadek.liczba ? "\" to liczba" : "\" to nie liczba");
+}
 
 class CzyToJestLiczba : public ::testing::TestWithParam<PrzypadekTekstu> {};
 

@@ -43,20 +43,47 @@ def czekaj_na_koniec(proces, opis):
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
+def wyslij_ile_przyjmie(proces, wejscie):
+    """Pisze wejście, dopóki program je czyta; po jego zakończeniu potok jest zamknięty."""
+    try:
+        proces.stdin.write(wejscie)
+        proces.stdin.flush()
+    except BrokenPipeError:
+        pass
+
+
+def zamknij_wejscie(proces):
+    try:
+        proces.stdin.close()
+    except BrokenPipeError:
+        pass
+
+
 def pelne_wyjscie_dev_full(program, przebiegi):
     # Nic nie da się zapisać: wynik 1, przyczyna na stderr, żadnego czekania na wejście.
+    # Program może skończyć przed przeczytaniem wejścia, więc zamknięty potok to nie błąd.
     with open(os.path.join(przebiegi, "przyklad.in"), "rb") as f:
         wejscie = f.read()
     with open("/dev/full", "wb") as pelne:
         proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=pelne,
                                   stderr=subprocess.PIPE)
-        proces.stdin.write(wejscie)
-        proces.stdin.flush()
+        wyslij_ile_przyjmie(proces, wejscie)
         wynik = czekaj_na_koniec(proces, "/dev/full")
     oczekuj("wynik", wynik, 1)
     oczekuj("stderr", proces.stderr.read(),
             "kalendarz: błąd zapisu: No space left on device\n".encode())
-    proces.stdin.close()
+    zamknij_wejscie(proces)
+
+
+def pelne_wyjscie_wejscie_z_pliku(program, przebiegi):
+    # To samo z wejściem z pliku: bez potoku nie ma wyścigu z zakończeniem programu.
+    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
+            open("/dev/full", "wb") as pelne:
+        proces = subprocess.run([program], stdin=wejscie, stdout=pelne,
+                                stderr=subprocess.PIPE, timeout=LIMIT_S)
+    oczekuj("wynik", proces.returncode, 1)
+    oczekuj("stderr", proces.stderr,
+            "kalendarz: błąd zapisu: No space left on device\n".encode())
 
 
 def zapis_przerwany_w_polowie(program, przebiegi):
@@ -72,8 +99,8 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     with tempfile.TemporaryFile() as plik:
         proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=plik,
                                   stderr=subprocess.PIPE, preexec_fn=ogranicz)
-        proces.stdin.write(wejscie)
-        proces.stdin.flush()
+        # Po błędzie zapisu program przestaje czytać: reszta wejścia może nie wejść.
+        wyslij_ile_przyjmie(proces, wejscie)
         wynik = czekaj_na_koniec(proces, "limit wielkości pliku")
         plik.seek(0)
         zapisane = plik.read()
@@ -81,7 +108,7 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     oczekuj("stderr", proces.stderr.read(), "kalendarz: błąd zapisu: File too large\n".encode())
     oczekuj("długość zapisanego", len(zapisane), limit)
     oczekuj("początek wyjścia", zapisane[:len(TYTUL)], TYTUL)
-    proces.stdin.close()
+    zamknij_wejscie(proces)
 
 
 def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
@@ -290,6 +317,7 @@ def liczba_zapisow(program, _):
 
 SPRAWDZENIA = {
     "dev_full": pelne_wyjscie_dev_full,
+    "dev_full_wejscie_z_pliku": pelne_wyjscie_wejscie_z_pliku,
     "zapis_przerwany": zapis_przerwany_w_polowie,
     "wejscie_zamkniete": wejscie_zamkniete,
     "wejscie_katalog": wejscie_katalog,
