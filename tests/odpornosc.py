@@ -43,6 +43,22 @@ def czekaj_na_koniec(proces, opis):
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
+def blad_odczytu(przyczyna):
+    return f"kalendarz: błąd odczytu: {przyczyna}\n".encode()
+
+
+def blad_zapisu(przyczyna):
+    return f"kalendarz: błąd zapisu: {przyczyna}\n".encode()
+
+
+def plik_wejscia(wejscie):
+    """Plik tymczasowy z wejściem, gotowy do czytania od początku."""
+    plik = tempfile.TemporaryFile()
+    plik.write(wejscie)
+    plik.seek(0)
+    return plik
+
+
 def wyslij_ile_przyjmie(proces, wejscie):
     """Pisze wejście, dopóki program je czyta; po jego zakończeniu potok jest zamknięty."""
     try:
@@ -71,7 +87,7 @@ def pelne_wyjscie_dev_full(program, przebiegi):
         wynik = czekaj_na_koniec(proces, "/dev/full")
     oczekuj("wynik", wynik, 1)
     oczekuj("stderr", proces.stderr.read(),
-            "kalendarz: błąd zapisu: No space left on device\n".encode())
+            blad_zapisu("No space left on device"))
     zamknij_wejscie(proces)
 
 
@@ -83,7 +99,7 @@ def pelne_wyjscie_wejscie_z_pliku(program, przebiegi):
                                 stderr=subprocess.PIPE, timeout=LIMIT_S)
     oczekuj("wynik", proces.returncode, 1)
     oczekuj("stderr", proces.stderr,
-            "kalendarz: błąd zapisu: No space left on device\n".encode())
+            blad_zapisu("No space left on device"))
 
 
 def zapis_przerwany_w_polowie(program, przebiegi):
@@ -105,7 +121,7 @@ def zapis_przerwany_w_polowie(program, przebiegi):
         plik.seek(0)
         zapisane = plik.read()
     oczekuj("wynik", wynik, 1)
-    oczekuj("stderr", proces.stderr.read(), "kalendarz: błąd zapisu: File too large\n".encode())
+    oczekuj("stderr", proces.stderr.read(), blad_zapisu("File too large"))
     oczekuj("długość zapisanego", len(zapisane), limit)
     oczekuj("początek wyjścia", zapisane[:len(TYTUL)], TYTUL)
     zamknij_wejscie(proces)
@@ -118,10 +134,6 @@ def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
     oczekuj("stdout", proces.stdout, TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
     oczekuj("stderr", proces.stderr, bledy)
     oczekuj("wynik", proces.returncode, 1 if bledy else 0)
-
-
-def blad_odczytu(przyczyna):
-    return f"kalendarz: błąd odczytu: {przyczyna}\n".encode()
 
 
 def wejscie_zamkniete(program, _):
@@ -171,7 +183,6 @@ def dlugie_cyfry(program, _):
             + "Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode() + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7") + ZAMKNIECIE)
 
 
-
 def czytaj_az_do(fd, koncowka, opis):
     """Czyta z potoku, aż to, co przyszło, kończy się podanym tekstem."""
     otrzymane = b""
@@ -209,9 +220,7 @@ def wyjscie_nieblokujace(program, _):
     wejscie, oczekiwane = wiele_wydarzen(3000)
     czytaj, pisz = os.pipe()
     os.set_blocking(pisz, False)
-    with tempfile.TemporaryFile() as plik:
-        plik.write(wejscie)
-        plik.seek(0)
+    with plik_wejscia(wejscie) as plik:
         proces = subprocess.Popen([program], stdin=plik, stdout=pisz)
     os.close(pisz)
     otrzymane = []
@@ -233,14 +242,12 @@ def wyjscie_terminal_bez_drugiej_strony(program, _):
     os.set_blocking(glowny, False)
     wejscie, _ = wiele_wydarzen(3000)
     try:
-        with tempfile.TemporaryFile() as plik:
-            plik.write(wejscie)
-            plik.seek(0)
+        with plik_wejscia(wejscie) as plik:
             proces = subprocess.Popen([program], stdin=plik, stdout=glowny,
                                       stderr=subprocess.PIPE)
         oczekuj("wynik", czekaj_na_koniec(proces, "terminal bez drugiej strony"), 1)
         oczekuj("stderr", proces.stderr.read(),
-                "kalendarz: błąd zapisu: Input/output error\n".encode())
+                blad_zapisu("Input/output error"))
     finally:
         os.close(glowny)
 
@@ -259,7 +266,7 @@ def terminal_rozlaczony(program, _):
     os.close(glowny)
     oczekuj("wynik", czekaj_na_koniec(proces, "rozłączony terminal"), 1)
     bledy = proces.stderr.read()
-    zapis = "kalendarz: błąd zapisu: Input/output error\n".encode()
+    zapis = blad_zapisu("Input/output error")
     if bledy != zapis:
         oczekuj("stderr", bledy, blad_odczytu("Input/output error") + zapis)
 
@@ -274,9 +281,7 @@ def brak_pamieci(program, wejscie, oczekiwane):
     def ogranicz():
         resource.setrlimit(resource.RLIMIT_AS, (LIMIT_PAMIECI, LIMIT_PAMIECI))
 
-    with tempfile.TemporaryFile() as plik:
-        plik.write(wejscie)
-        plik.seek(0)
+    with plik_wejscia(wejscie) as plik:
         proces = subprocess.run([program], stdin=plik, capture_output=True,
                                 preexec_fn=ogranicz, timeout=LIMIT_S)
     oczekuj("stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
@@ -301,9 +306,7 @@ def liczba_zapisow(program, _):
     # 1000 wydarzeń z pliku to około 150 kB wyjścia: kilka dużych bloków,
     # a nie jeden zapis na linię. Licznik jądra, nie pomiar czasu.
     wejscie, oczekiwane = wiele_wydarzen(1000)
-    with tempfile.TemporaryFile() as plik, tempfile.TemporaryFile() as wyjscie:
-        plik.write(wejscie)
-        plik.seek(0)
+    with plik_wejscia(wejscie) as plik, tempfile.TemporaryFile() as wyjscie:
         proces = subprocess.Popen([program], stdin=plik, stdout=wyjscie)
         os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
         with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
