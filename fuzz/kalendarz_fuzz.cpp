@@ -6,15 +6,20 @@
 // Dane fuzzera: pierwszy bajt modulo 32 to liczba bajtów sterujących, które
 // idą za nim; reszta to standardowe wejście. Bajt sterujący opisuje jeden
 // odczyt (i, osobno, jeden zapis): poniżej 0x80 porcja 1..128 bajtów,
-// 0x80..0xBF EINTR, 0xC0..0xFE EAGAIN, 0xFF błąd odczytu EIO.
+// 0x80..0xBF EINTR, 0xC0..0xEF EAGAIN. Tylko dla odczytu: 0xF0..0xFD to
+// 0 bajtów z terminala bez trybu kanonicznego („jeszcze nic”), 0xFE
+// rozłączony terminal (0 bajtów, a tcgetattr daje EIO), 0xFF błąd odczytu EIO;
+// przy zapisie te bajty to EAGAIN.
 //
 // Sprawdza, że:
 // - przebieg pocięty na porcje pisze bajt w bajt to samo, co przebieg, który
 //   dostaje wejście w jednym kawałku, i kończy się wynikiem 0;
-// - po błędzie odczytu pisze to samo, co przebieg, którego wejście kończy się
-//   w tym miejscu, dodaje komunikat na stderr i kończy się wynikiem 1;
+// - po błędzie odczytu albo rozłączeniu pisze to samo, co przebieg, którego
+//   wejście kończy się w tym miejscu, dodaje komunikat na stderr i kończy się
+//   wynikiem 1;
 // - program nie czyta po końcu wejścia ani po błędzie, a w chwili odczytu
-//   nie trzyma w buforze niczego, co napisał;
+//   nie trzyma w buforze niczego, co napisał; wyjście zamyka raz, na końcu,
+//   i potem już nic nie pisze;
 // - wyjście zaczyna się tytułem, kończy zamykającym pytaniem i rośnie
 //   najwyżej liniowo z wejściem.
 
@@ -30,6 +35,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+
+#include <poll.h>
+#include <sys/types.h>
+#include <termios.h>
 
 int kalendarzMain();
 
@@ -61,6 +70,9 @@ struct Przebieg {
     std::size_t podane = 0;
     bool poKoncu = false;
     bool bladWstrzykniety = false;
+    bool jeszczeNic = false; // ostatnie 0 bajtów z terminala bez trybu kanonicznego
+    bool rozlaczony = false;
+    bool zamkniete = false;
     std::string wyjscie;
     std::string bledy;
     int wynik = -1;
@@ -80,7 +92,8 @@ int nastepny(std::string_view& sterowanie)
 }
 
 // 0x80..0xBF: wywołanie przerwane sygnałem, 0xC0 i wyżej: deskryptor z O_NONBLOCK
-// nie jest gotowy. Prawda, gdy wywołanie ma się nie udać (errno już ustawione).
+// nie jest gotowy (bajty od 0xF0, które tylko odczyt rozumie inaczej, też). Prawda, gdy wywołanie
+// ma się nie udać (errno już ustawione).
 bool czyPrzerwac(int bajt)
 {
     if (bajt < 0x80) {
@@ -93,6 +106,7 @@ bool czyPrzerwac(int bajt)
 ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile)
 {
     Przebieg& p = *biezacy;
+    wymagaj(!p.zamkniete, "zapis po zamknięciu wyjścia");
     std::size_t porcja = ile;
     const int bajt = nastepny(p.sterowanieZapisu);
     if (czyPrzerwac(bajt)) {
@@ -117,11 +131,19 @@ ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
 
     std::size_t porcja = ile;
     const int bajt = nastepny(p.sterowanieOdczytu);
-    if (bajt == 0xFF) {
+    if (bajt == 0xFF || bajt == 0xFE) {
         p.poKoncu = true;
         p.bladWstrzykniety = true;
+        if (bajt == 0xFE) {
+            p.rozlaczony = true;
+            return 0;
+        }
         errno = EIO;
         return -1;
+    }
+    if (bajt >= 0xF0) {
+        p.jeszczeNic = true;
+        return 0;
     }
     if (czyPrzerwac(bajt)) {
         return -1;
@@ -146,12 +168,39 @@ int czekaj(pollfd* deskryptory, nfds_t /*ile*/, int /*limit*/)
     return 1;
 }
 
+// Wejście to terminal tylko wtedy, gdy skrypt tak chce: zaraz po „jeszcze nic”
+// bez trybu kanonicznego, po rozłączeniu rozłączony; inaczej zwykły plik.
+int atrybuty(int /*fd*/, termios* atrybutyTerminala)
+{
+    Przebieg& p = *biezacy;
+    if (p.rozlaczony) {
+        errno = EIO;
+        return -1;
+    }
+    if (p.jeszczeNic) {
+        p.jeszczeNic = false;
+        *atrybutyTerminala = termios{};
+        return 0;
+    }
+    errno = ENOTTY;
+    return -1;
+}
+
+int zamknij(int /*fd*/)
+{
+    Przebieg& p = *biezacy;
+    wymagaj(!p.zamkniete, "wyjście zamknięte drugi raz");
+    p.zamkniete = true;
+    return 0;
+}
+
 void uruchom(Przebieg& p)
 {
     std::ostringstream bledy;
     std::streambuf* const staryCerr = std::cerr.rdbuf(bledy.rdbuf());
     biezacy = &p;
     p.wynik = kalendarzMain();
+    wymagaj(p.zamkniete, "wyjście nie zostało zamknięte");
     biezacy = nullptr;
     std::cerr.rdbuf(staryCerr);
     p.bledy = bledy.str();
@@ -171,7 +220,11 @@ Przebieg wJednymKawalku(std::string_view wejscie)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    wywolaniaSystemowe = {czytaj, pisz, czekaj};
+    wywolaniaSystemowe = {.czytaj = czytaj,
+                          .pisz = pisz,
+                          .czekaj = czekaj,
+                          .atrybutyTerminala = atrybuty,
+                          .zamknij = zamknij};
     return 0;
 }
 
@@ -204,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         wymagaj(pociety.wyjscie == tekst, "porcje zmieniają wyjście");
         return 0;
     }
-    // Błąd odczytu kończy przebieg jak koniec wejścia w tym samym miejscu.
+    // Błąd odczytu i rozłączenie kończą przebieg jak koniec wejścia w tym samym miejscu.
     const Przebieg urwany = wJednymKawalku(wejscie.substr(0, pociety.podane));
     wymagaj(pociety.wynik == 1, "błąd odczytu nie daje wyniku 1");
     wymagaj(pociety.bledy == bladOdczytu, "błąd odczytu bez komunikatu na stderr");

@@ -1,32 +1,20 @@
 #include "event.h"
+#include "strumienie.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <ios>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
-
-#include <unistd.h>
 
 namespace {
 
 // Każda liczbowa odpowiedź trafia tutaj; między odczytami zostaje ostatnia.
 std::string liczbaJakoString;
-
-// Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
-// i przed każdą odpowiedzią, tak jak robi to zwykły program z std::endl.
-#ifdef KALENDARZ_WYPYCHAJ_KAZDA_LINIE
-constexpr bool zawszeWypychaj = true;
-#else
-constexpr bool zawszeWypychaj = false;
-#endif
-
-bool czyWyjscieToTerminal()
-{
-    static const bool terminal = isatty(STDOUT_FILENO) == 1;
-    return terminal;
-}
 
 struct PoleLiczbowe {
     std::string_view pytanie;
@@ -37,25 +25,40 @@ struct PoleLiczbowe {
 };
 
 constexpr PoleLiczbowe poleDzien{
-    "Dzień: ",
-    "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 31! Spróbuj jeszcze raz...\033[0m\n",
-    "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n", 0, 31};
+    .pytanie = "Dzień: ",
+    .toNieLiczba =
+        "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 31! Spróbuj jeszcze raz...\033[0m\n",
+    .pozaZakresem = "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n",
+    .najmniej = 0,
+    .najwiecej = 31};
 constexpr PoleLiczbowe poleMiesiac{
-    "Miesiąc: ",
-    "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 12! Spróbuj jeszcze raz...\033[0m\n",
-    "\033[1;31;40mMiesiąc nie może być większy niż 12!\033[0m\n", 0, 12};
+    .pytanie = "Miesiąc: ",
+    .toNieLiczba =
+        "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 12! Spróbuj jeszcze raz...\033[0m\n",
+    .pozaZakresem = "\033[1;31;40mMiesiąc nie może być większy niż 12!\033[0m\n",
+    .najmniej = 0,
+    .najwiecej = 12};
 constexpr PoleLiczbowe poleRok{
-    "Rok: ",
-    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz...\033[0m\n",
-    "\033[1;31;40mRok musi mieścić się w zakresie 2024-2150!\033[0m\n", 2024, 2150};
+    .pytanie = "Rok: ",
+    .toNieLiczba =
+        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz...\033[0m\n",
+    .pozaZakresem = "\033[1;31;40mRok musi mieścić się w zakresie 2024-2150!\033[0m\n",
+    .najmniej = 2024,
+    .najwiecej = 2150};
 constexpr PoleLiczbowe poleGodzina{
-    "Godzina: ",
-    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-24! Spróbuj jeszcze raz...\033[0m\n",
-    "\033[1;31;40mGodzina nie może być większa niż 24!\033[0m\n", 0, 24};
+    .pytanie = "Godzina: ",
+    .toNieLiczba =
+        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-24! Spróbuj jeszcze raz...\033[0m\n",
+    .pozaZakresem = "\033[1;31;40mGodzina nie może być większa niż 24!\033[0m\n",
+    .najmniej = 0,
+    .najwiecej = 24};
 constexpr PoleLiczbowe poleMinuta{
-    "Minuta: ",
-    "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-59! Spróbuj jeszcze raz...\033[0m\n",
-    "\033[1;31;40mMinuta nie może być większa niż 59!\033[0m\n", 0, 59};
+    .pytanie = "Minuta: ",
+    .toNieLiczba =
+        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-59! Spróbuj jeszcze raz...\033[0m\n",
+    .pozaZakresem = "\033[1;31;40mMinuta nie może być większa niż 59!\033[0m\n",
+    .najmniej = 0,
+    .najwiecej = 59};
 
 // Jedno pytanie o pole. Prawda, gdy odpowiedź przyjęto i zapisano w wartosc;
 // inaczej pole zostaje bez zmian, a użytkownik dostaje czerwony komunikat.
@@ -143,33 +146,4 @@ bool Event::czyToJestLiczba(std::string tekst) // NOLINT(performance-unnecessary
 {
     // Bez indeksu typu int: linia nie ma limitu długości poza pamięcią.
     return std::ranges::all_of(tekst, [](char znak) { return znak >= '0' && znak <= '9'; });
-}
-
-// Manipulator: używany jako std::cout << koniecLinii, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
-std::ostream& koniecLinii(std::ostream& strumien)
-{
-    strumien.put('\n');
-    if (zawszeWypychaj || czyWyjscieToTerminal()) {
-        strumien.flush();
-    }
-    return strumien;
-}
-
-void czytajLinie(std::string& linia)
-{
-    // Po końcu wejścia getline nie dotyka tekstu: nie może zostać poprzednia odpowiedź.
-    linia.clear();
-    if (zawszeWypychaj) {
-        std::cout.flush();
-    }
-    std::getline(std::cin, linia);
-}
-
-void czytajZnak()
-{
-    if (zawszeWypychaj) {
-        std::cout.flush();
-    }
-    std::cin.get();
 }

@@ -2,7 +2,6 @@
 #define KALENDARZ_EVENT_H
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
 // Jedno wydarzenie kalendarza. Zwykła wartość: kopia ma własną nazwę
@@ -26,16 +25,5 @@ private:
     std::int32_t dzien, miesiac, rok, godzina, minuta;
     std::string nazwaWydarzenia;
 };
-
-// Koniec linii. Na terminalu linia od razu pojawia się na ekranie;
-// do pliku lub potoku trafia większym blokiem.
-std::ostream& koniecLinii(std::ostream& strumien);
-
-// Czyta jedną linię odpowiedzi bez znaku nowej linii. Po końcu wejścia daje
-// pusty tekst. Wyjście wypycha bufor wejścia, zanim poprosi system o bajty.
-void czytajLinie(std::string& linia);
-
-// Czyta i pomija jeden znak (zwykle ENTER).
-void czytajZnak();
 
 #endif

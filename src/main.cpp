@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -12,69 +13,74 @@
 
 #include <unistd.h>
 
+namespace {
+
+// Brak pamięci kończy przebieg tutaj, zamiast rzucać wyjątek: na sam wyjątek
+// też może zabraknąć pamięci. To, co już napisane, ma dojść.
+[[noreturn]] void brakPamieci()
+{
+    std::cout.flush();
+    std::cerr << "kalendarz: brak pamięci\n";
+    std::_Exit(1);
+}
+
+} // namespace
+
 int main()
 {
+    std::set_new_handler(brakPamieci);
     // Własne bufory strumieni zamiast stdio: wyjście wychodzi dużymi blokami,
     // a bufor wejścia wypycha je przed każdym odczytem, więc std::cin nie musi
     // tego robić przy każdej odpowiedzi.
     BuforWyjscia buforWyjscia(STDOUT_FILENO);
-    BuforWejscia buforWejscia(STDIN_FILENO, std::cout);
+    BuforWejscia buforWejscia(STDIN_FILENO, buforWyjscia);
     const PodpieteBufory podpiete(buforWejscia, buforWyjscia);
     std::cin.tie(nullptr);
-    // Brak pamięci przy czytaniu linii ma dojść do nas jako wyjątek, a nie
-    // udawać koniec wejścia.
-    std::cin.exceptions(std::ios::badbit);
 
-    try {
-        const std::array<std::string_view, 12> tablicaOdpowiedziTak{
-            "Tak", "tak", "T", "t", "Yes", "yes", "y", "Y", "taa", "yee", "ta", "Ta"};
-        const auto czyTak = [&tablicaOdpowiedziTak](const std::string& odpowiedz) {
-            return std::ranges::find(tablicaOdpowiedziTak, odpowiedz) != tablicaOdpowiedziTak.end();
-        };
-        std::string odpowiedzCin;
-        std::string odpowiedzCout;
-        bool jestZgodaCin = true;
-        std::vector<Event> kontenerNaWydarzenia;
-        Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
+    const std::array<std::string_view, 12> tablicaOdpowiedziTak{
+        "Tak", "tak", "T", "t", "Yes", "yes", "y", "Y", "taa", "yee", "ta", "Ta"};
+    const auto czyTak = [&tablicaOdpowiedziTak](const std::string& odpowiedz) {
+        return std::ranges::find(tablicaOdpowiedziTak, odpowiedz) != tablicaOdpowiedziTak.end();
+    };
+    std::string odpowiedzCin;
+    std::string odpowiedzCout;
+    bool jestZgodaCin = true;
+    std::vector<Event> kontenerNaWydarzenia;
+    Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
 
-        std::cout << "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m" << koniecLinii
-                  << koniecLinii << "WPROWADZANIE DANYCH..." << koniecLinii;
+    std::cout << "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m" << koniecLinii
+              << koniecLinii << "WPROWADZANIE DANYCH..." << koniecLinii;
 
-        while (jestZgodaCin) {
-            wydarzenie.wprowadzWydarzenie();
-            if (!std::cin) {
-                break; // wejście skończyło się w połowie: niepełnego wydarzenia nie zapisujemy
-            }
-            kontenerNaWydarzenia.push_back(wydarzenie);
-            std::cout << "Czy wprowadzić następne wydarzenie? (t/n): ";
-            czytajLinie(odpowiedzCin);
-            jestZgodaCin = czyTak(odpowiedzCin);
+    while (jestZgodaCin) {
+        wydarzenie.wprowadzWydarzenie();
+        if (!std::cin) {
+            break; // wejście skończyło się w połowie: niepełnego wydarzenia nie zapisujemy
         }
-
-        std::cout << "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ";
-        czytajLinie(odpowiedzCout);
-        const bool jestZgodaCout = czyTak(odpowiedzCout);
-        if (jestZgodaCout) {
-            std::cout << "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m";
-            for (const Event& pojedynczeWydarzenie : kontenerNaWydarzenia) {
-                pojedynczeWydarzenie.pokazWydarzenie();
-            }
-        }
-
-        std::cout << "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m" << koniecLinii;
-        czytajZnak();
-    } catch (const std::bad_alloc&) {
-        // Za długa linia albo za dużo wydarzeń: to, co już napisane, ma dojść.
-        std::cout.flush();
-        std::cerr << "kalendarz: brak pamięci\n";
-        return 1;
+        kontenerNaWydarzenia.push_back(wydarzenie);
+        std::cout << "Czy wprowadzić następne wydarzenie? (t/n): ";
+        czytajLinie(odpowiedzCin);
+        jestZgodaCin = czyTak(odpowiedzCin);
     }
 
-    // Wynik 0 tylko wtedy, gdy całe wyjście naprawdę zostało zapisane
-    // i każdy odczyt się udał; koniec wejścia to nie błąd. Po błędzie zapisu
-    // program już nie czyta, więc błąd odczytu, jeśli jest, był pierwszy
-    // (jak przy rozłączonym terminalu, który jest i wejściem, i wyjściem).
-    std::cout.flush();
+    std::cout << "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ";
+    czytajLinie(odpowiedzCout);
+    const bool jestZgodaCout = czyTak(odpowiedzCout);
+    if (jestZgodaCout) {
+        std::cout << "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m";
+        for (const Event& pojedynczeWydarzenie : kontenerNaWydarzenia) {
+            pojedynczeWydarzenie.pokazWydarzenie();
+        }
+    }
+
+    std::cout << "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m" << koniecLinii;
+    czytajZnak();
+
+    // Wynik 0 tylko wtedy, gdy całe wyjście naprawdę zostało zapisane, także
+    // przy zamknięciu, i każdy odczyt się udał; koniec wejścia to nie błąd.
+    // Po błędzie zapisu program już nie czyta, więc błąd odczytu, jeśli jest,
+    // był pierwszy (jak przy rozłączonym terminalu, który jest i wejściem,
+    // i wyjściem).
+    buforWyjscia.zamknij();
     if (buforWejscia.blad() != 0) {
         std::cerr << "kalendarz: błąd odczytu: " << std::strerror(buforWejscia.blad()) << '\n';
     }

@@ -1,13 +1,44 @@
 #include "strumienie.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <iostream>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
 
+#include <poll.h>
+#include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
-WywolaniaSystemowe wywolaniaSystemowe{::read, ::write, ::poll};
+WywolaniaSystemowe wywolaniaSystemowe{
+    .czytaj = ::read,
+    .pisz = ::write,
+    .czekaj = ::poll,
+    .atrybutyTerminala = ::tcgetattr,
+    .zamknij = ::close,
+};
 
 namespace {
+
+constexpr std::size_t rozmiarBufora = 65536;
+
+// Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
+// i przed każdą odpowiedzią, tak jak robi to zwykły program z std::endl.
+#ifdef KALENDARZ_WYPYCHAJ_KAZDA_LINIE
+constexpr bool zawszeWypychaj = true;
+#else
+constexpr bool zawszeWypychaj = false;
+#endif
+
+bool czyWyjscieToTerminal()
+{
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    return terminal;
+}
 
 // Odpowiedź, po której to samo wywołanie trzeba po prostu powtórzyć.
 bool czyPrzerwane(ssize_t wynik)
@@ -15,44 +46,66 @@ bool czyPrzerwane(ssize_t wynik)
     return wynik < 0 && errno == EINTR;
 }
 
-// Deskryptor z O_NONBLOCK nie jest jeszcze gotowy: czekamy, aż będzie, zamiast
-// brać EAGAIN za koniec lub błąd. Fałsz, gdy czekać nie ma na co (errno mówi
-// dlaczego): zawiódł sam poll albo druga strona się rozłączyła, a deskryptor
-// i po tym nie jest gotowy; bez tego terminal bez drugiej strony kręciłby
-// pętlą EAGAIN i poll bez końca.
-bool poczekajNaGotowosc(ssize_t wynik, int deskryptor, short zdarzenie, bool& poRozlaczeniu)
+// Deskryptor z O_NONBLOCK nie jest jeszcze gotowy.
+bool czyNiegotowy(ssize_t wynik)
 {
-    if (wynik >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-        return false;
-    }
-    if (poRozlaczeniu) {
-        errno = EIO;
-        return false;
-    }
-    pollfd oczekiwany{deskryptor, zdarzenie, 0};
+    return wynik < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// Czeka w poll, aż deskryptor będzie gotowy. Rozłączenie zamiast gotowości
+// daje jeszcze jedną próbę: z potoku da ona zwykły koniec wejścia, a FIFO
+// mogło w tym czasie dostać nowego pisarza. Dopiero drugie rozłączenie z rzędu,
+// bez postępu pomiędzy, to błąd: terminal bez drugiej strony kręciłby inaczej
+// pętlą EAGAIN i poll bez końca. Fałsz, gdy czekać nie ma na co (errno mówi
+// dlaczego).
+bool poczekaj(int deskryptor, short zdarzenie, bool& poRozlaczeniu)
+{
+    pollfd oczekiwany{.fd = deskryptor, .events = zdarzenie, .revents = 0};
     while (wywolaniaSystemowe.czekaj(&oczekiwany, 1, -1) < 0) {
         if (errno != EINTR) {
             return false;
         }
     }
-    // Rozłączenie zamiast gotowości: jeszcze jedna próba (z potoku da ona
-    // zwykły koniec wejścia), a gdy i ona da EAGAIN, błąd.
-    poRozlaczeniu = (oczekiwany.revents & zdarzenie) == 0;
+    const bool rozlaczenie = (oczekiwany.revents & zdarzenie) == 0;
+    if (rozlaczenie && poRozlaczeniu) {
+        errno = EIO;
+        return false;
+    }
+    poRozlaczeniu = rozlaczenie;
     return true;
+}
+
+// Co znaczy odczyt, który dał 0 bajtów.
+enum class ZeroBajtow { koniecWejscia, jeszczeNic, rozlaczenie };
+
+// Na pliku i potoku 0 bajtów to koniec wejścia, na terminalu niekoniecznie.
+// Bez trybu kanonicznego (np. VMIN=0) terminal nie ma klawisza końca wejścia
+// i 0 znaczy „jeszcze nic”. Po rozłączeniu jądro też daje 0, choć to błąd;
+// rozłączony terminal odmawia wtedy tcgetattr z EIO.
+ZeroBajtow coZnaczyZero(int deskryptor)
+{
+    termios atrybuty{};
+    if (wywolaniaSystemowe.atrybutyTerminala(deskryptor, &atrybuty) != 0) {
+        return errno == EIO ? ZeroBajtow::rozlaczenie : ZeroBajtow::koniecWejscia;
+    }
+    return (atrybuty.c_lflag & static_cast<tcflag_t>(ICANON)) == 0U ? ZeroBajtow::jeszczeNic
+                                                                    : ZeroBajtow::koniecWejscia;
 }
 
 } // namespace
 
-BuforWyjscia::BuforWyjscia(int fd) : deskryptor(fd)
+BuforWyjscia::BuforWyjscia(int fd)
+    : deskryptor(fd),
+      bufor(std::make_unique_for_overwrite<char[]>(rozmiarBufora))
 {
-    setp(bufor.data(), bufor.data() + bufor.size());
+    setp(bufor.get(), bufor.get() + rozmiarBufora);
 }
 
 // Wywołuje ją std::streambuf, czego cppcheck nie widzi.
 // cppcheck-suppress unusedFunction
 BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
 {
-    if (!wypisz()) {
+    if (!wypchnij()) {
         return traits_type::eof();
     }
     if (!traits_type::eq_int_type(znak, traits_type::eof())) {
@@ -66,10 +119,10 @@ BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
 // cppcheck-suppress unusedFunction
 int BuforWyjscia::sync()
 {
-    return wypisz() ? 0 : -1;
+    return wypchnij() ? 0 : -1;
 }
 
-bool BuforWyjscia::wypisz()
+bool BuforWyjscia::wypchnij()
 {
     if (bladZapisu != 0) {
         return false;
@@ -83,22 +136,33 @@ bool BuforWyjscia::wypisz()
             poczatek += zapisane;
             poRozlaczeniu = false;
         } else if (!czyPrzerwane(zapisane) &&
-                   !poczekajNaGotowosc(zapisane, deskryptor, POLLOUT, poRozlaczeniu)) {
+                   !(czyNiegotowy(zapisane) && poczekaj(deskryptor, POLLOUT, poRozlaczeniu))) {
             // write nie zwraca 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
             bladZapisu = zapisane < 0 ? errno : EIO;
-            setp(bufor.data(), bufor.data()); // reszta i tak już nie dojdzie
+            setp(bufor.get(), bufor.get()); // reszta i tak już nie dojdzie
             return false;
         }
     }
-    setp(bufor.data(), bufor.data() + bufor.size());
+    setp(bufor.get(), bufor.get() + rozmiarBufora);
     return true;
 }
 
-BuforWejscia::BuforWejscia(int fd, std::ostream& doWypchniecia)
-    : deskryptor(fd),
-      wyjscie(doWypchniecia)
+void BuforWyjscia::zamknij()
 {
-    setg(bufor.data(), bufor.data(), bufor.data());
+    wypchnij();
+    if (wywolaniaSystemowe.zamknij(deskryptor) != 0 && bladZapisu == 0) {
+        bladZapisu = errno;
+    }
+    // Numer deskryptora może dostać ktoś inny: dalszy zapis ma się nie udać.
+    deskryptor = -1;
+}
+
+BuforWejscia::BuforWejscia(int fd, BuforWyjscia& doWypchniecia)
+    : deskryptor(fd),
+      wyjscie(&doWypchniecia),
+      bufor(std::make_unique_for_overwrite<char[]>(rozmiarBufora))
+{
+    setg(bufor.get(), bufor.get(), bufor.get());
 }
 
 // Wywołuje ją std::streambuf, czego cppcheck nie widzi.
@@ -113,8 +177,7 @@ BuforWejscia::int_type BuforWejscia::underflow()
     }
     // Zaraz prosimy system o bajty i może przyjdzie na nie czekać: wszystko,
     // co program napisał, musi już być u użytkownika.
-    wyjscie.flush();
-    if (!wyjscie) {
+    if (!wyjscie->wypchnij()) {
         // Pytania nikt nie zobaczy, więc i odpowiedzi nie czytamy. Błąd zgłasza main.
         koniec = true;
         return traits_type::eof();
@@ -122,18 +185,27 @@ BuforWejscia::int_type BuforWejscia::underflow()
     bool poRozlaczeniu = false;
     for (;;) {
         const ssize_t przeczytane =
-            wywolaniaSystemowe.czytaj(deskryptor, bufor.data(), bufor.size());
+            wywolaniaSystemowe.czytaj(deskryptor, bufor.get(), rozmiarBufora);
         if (przeczytane > 0) {
-            setg(bufor.data(), bufor.data(), bufor.data() + przeczytane);
+            setg(bufor.get(), bufor.get(), bufor.get() + przeczytane);
             return traits_type::to_int_type(*gptr());
         }
-        if (czyPrzerwane(przeczytane) ||
-            poczekajNaGotowosc(przeczytane, deskryptor, POLLIN, poRozlaczeniu)) {
+        if (czyPrzerwane(przeczytane)) {
             continue;
         }
-        // 0 to zwykły koniec wejścia; każdy inny błąd przebieg kończy tak samo,
-        // ale main go zgłosi.
-        if (przeczytane < 0) {
+        if (przeczytane == 0) {
+            const ZeroBajtow zero = coZnaczyZero(deskryptor);
+            if (zero == ZeroBajtow::jeszczeNic && poczekaj(deskryptor, POLLIN, poRozlaczeniu)) {
+                continue;
+            }
+            // Koniec wejścia albo rozłączenie; przebieg kończy się tak samo,
+            // ale błąd main zgłosi.
+            if (zero != ZeroBajtow::koniecWejscia) {
+                bladOdczytu = zero == ZeroBajtow::rozlaczenie ? EIO : errno;
+            }
+        } else if (czyNiegotowy(przeczytane) && poczekaj(deskryptor, POLLIN, poRozlaczeniu)) {
+            continue;
+        } else {
             bladOdczytu = errno;
         }
         koniec = true;
@@ -151,4 +223,33 @@ PodpieteBufory::~PodpieteBufory()
 {
     std::cin.rdbuf(staryCin);
     std::cout.rdbuf(staryCout);
+}
+
+// Manipulator: używany jako std::cout << koniecLinii, czego cppcheck nie widzi.
+// cppcheck-suppress unusedFunction
+std::ostream& koniecLinii(std::ostream& strumien)
+{
+    strumien.put('\n');
+    if (zawszeWypychaj || czyWyjscieToTerminal()) {
+        strumien.flush();
+    }
+    return strumien;
+}
+
+void czytajLinie(std::string& linia)
+{
+    // Po końcu wejścia getline nie dotyka tekstu: nie może zostać poprzednia odpowiedź.
+    linia.clear();
+    if (zawszeWypychaj) {
+        std::cout.flush();
+    }
+    std::getline(std::cin, linia);
+}
+
+void czytajZnak()
+{
+    if (zawszeWypychaj) {
+        std::cout.flush();
+    }
+    std::cin.get();
 }

@@ -1,21 +1,26 @@
 #ifndef KALENDARZ_STRUMIENIE_H
 #define KALENDARZ_STRUMIENIE_H
 
-#include <array>
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 #include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 
-// Wywołania systemowe, którymi bufory czytają, piszą i czekają na deskryptor.
-// Zwykle to read, write i poll; fuzzer i testy podstawiają własne, żeby
-// wstrzykiwać EINTR, EAGAIN, krótkie odczyty i zapisy oraz błędy.
+// Wywołania systemowe, którymi bufory czytają, piszą, czekają na deskryptor,
+// pytają terminal o tryb i zamykają wyjście. Zwykle to read, write, poll,
+// tcgetattr i close; fuzzer i testy podstawiają własne, żeby wstrzykiwać
+// EINTR, EAGAIN, krótkie odczyty i zapisy, rozłączenia oraz błędy.
 struct WywolaniaSystemowe {
     ssize_t (*czytaj)(int, void*, std::size_t);
     ssize_t (*pisz)(int, const void*, std::size_t);
     int (*czekaj)(pollfd*, nfds_t, int);
+    int (*atrybutyTerminala)(int, termios*);
+    int (*zamknij)(int);
 };
 
 extern WywolaniaSystemowe wywolaniaSystemowe;
@@ -27,7 +32,14 @@ class BuforWyjscia : public std::streambuf {
 public:
     explicit BuforWyjscia(int fd);
 
-    // errno nieudanego zapisu albo 0, gdy wszystko poszło.
+    // Oddaje systemowi wszystko, co zebrane. Fałsz po błędzie zapisu.
+    bool wypchnij();
+
+    // Wypycha resztę i zamyka deskryptor: NFS i FUSE zgłaszają część błędów
+    // zapisu dopiero przy close. Błąd zamknięcia liczy się jak błąd zapisu.
+    void zamknij();
+
+    // errno nieudanego zapisu (lub zamknięcia) albo 0, gdy wszystko poszło.
     [[nodiscard]] int blad() const { return bladZapisu; }
 
 protected:
@@ -35,11 +47,10 @@ protected:
     int sync() override;
 
 private:
-    bool wypisz();
-
     int deskryptor;
     int bladZapisu = 0;
-    std::array<char, 65536> bufor{};
+    // Na stercie, nie w obiekcie: bufory żyją w main, a stos bywa mały.
+    std::unique_ptr<char[]> bufor;
 };
 
 // Bufor standardowego wejścia. Jedyne miejsce, gdzie program prosi system
@@ -48,9 +59,10 @@ private:
 // Koniec wejścia i błąd odczytu są trwałe: potem nic już nie czytamy.
 class BuforWejscia : public std::streambuf {
 public:
-    BuforWejscia(int fd, std::ostream& doWypchniecia);
+    BuforWejscia(int fd, BuforWyjscia& doWypchniecia);
 
     // errno nieudanego odczytu albo 0 (także po zwykłym końcu wejścia).
+    // Rozłączony terminal to EIO, choć jądro zgłasza go jak koniec wejścia.
     [[nodiscard]] int blad() const { return bladOdczytu; }
 
 protected:
@@ -58,10 +70,10 @@ protected:
 
 private:
     int deskryptor;
-    std::ostream& wyjscie;
+    BuforWyjscia* wyjscie;
     bool koniec = false;
     int bladOdczytu = 0;
-    std::array<char, 65536> bufor{};
+    std::unique_ptr<char[]> bufor;
 };
 
 // Na czas życia obiektu std::cin i std::cout piszą i czytają przez podane
@@ -79,5 +91,16 @@ private:
     std::streambuf* staryCin;
     std::streambuf* staryCout;
 };
+
+// Koniec linii. Na terminalu linia od razu pojawia się na ekranie;
+// do pliku lub potoku trafia większym blokiem.
+std::ostream& koniecLinii(std::ostream& strumien);
+
+// Czyta jedną linię odpowiedzi z std::cin bez znaku nowej linii. Po końcu
+// wejścia daje pusty tekst.
+void czytajLinie(std::string& linia);
+
+// Czyta i pomija jeden znak (zwykle ENTER).
+void czytajZnak();
 
 #endif

@@ -34,15 +34,22 @@ Odpowiedz blad(int numer)
     return {"", 0, numer};
 }
 
-// Podstawia read, write i poll skryptem odpowiedzi i zapisuje, co i w jakiej
-// kolejności bufory z nimi robią.
+// Czym dla buforów jest deskryptor, gdy pytają go o tryb terminala.
+enum class Terminal { brak, kanoniczny, niekanoniczny, rozlaczony };
+
+// Podstawia read, write, poll, tcgetattr i close skryptem odpowiedzi
+// i zapisuje, co i w jakiej kolejności bufory z nimi robią.
 class ZeSkryptem : public ::testing::Test {
 protected:
     void SetUp() override
     {
         biezacy = this;
         stare = wywolaniaSystemowe;
-        wywolaniaSystemowe = {czytaj, pisz, czekaj};
+        wywolaniaSystemowe = {.czytaj = czytaj,
+                              .pisz = pisz,
+                              .czekaj = czekaj,
+                              .atrybutyTerminala = atrybuty,
+                              .zamknij = zamknij};
     }
     void TearDown() override
     {
@@ -52,14 +59,17 @@ protected:
 
     std::deque<Odpowiedz> odczyty;
     std::deque<Odpowiedz> zapisy; // gdy pusto: zapis przyjmuje wszystko
+    // Zdarzenia z kolejnych poll (0 = EINTR); gdy pusto: deskryptor gotowy.
+    std::deque<short> oczekiwania;
+    Terminal terminal = Terminal::brak;
+    int bladZamkniecia = 0;
     std::vector<std::string> dziennik;
     std::string zapisane;
-    bool rozlaczony = false; // poll zgłasza rozłączenie zamiast gotowości
 
     // Jak w programie: bufor wejścia wypycha to wyjście przed każdym odczytem.
     BuforWyjscia buforWyjscia{1};
     std::ostream wyjscie{&buforWyjscia};
-    BuforWejscia buforWejscia{0, wyjscie};
+    BuforWejscia buforWejscia{0, buforWyjscia};
     std::istream wejscie{&buforWejscia};
 
 private:
@@ -102,10 +112,49 @@ private:
     }
     static int czekaj(pollfd* deskryptory, nfds_t /*ile*/, int /*limit*/)
     {
-        biezacy->dziennik.emplace_back(deskryptory->events == POLLIN ? "czekaj na odczyt"
-                                                                     : "czekaj na zapis");
-        deskryptory->revents = biezacy->rozlaczony ? POLLHUP : deskryptory->events;
+        ZeSkryptem& t = *biezacy;
+        t.dziennik.emplace_back(deskryptory->events == POLLIN ? "czekaj na odczyt"
+                                                              : "czekaj na zapis");
+        short zdarzenia = deskryptory->events;
+        if (!t.oczekiwania.empty()) {
+            zdarzenia = t.oczekiwania.front();
+            t.oczekiwania.pop_front();
+        }
+        if (zdarzenia == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        deskryptory->revents = zdarzenia;
         return 1;
+    }
+    static int atrybuty(int /*fd*/, termios* atrybuty)
+    {
+        switch (biezacy->terminal) {
+        case Terminal::brak:
+            errno = ENOTTY;
+            return -1;
+        case Terminal::rozlaczony:
+            errno = EIO;
+            return -1;
+        case Terminal::kanoniczny:
+            *atrybuty = termios{};
+            atrybuty->c_lflag = ICANON | ECHO;
+            return 0;
+        case Terminal::niekanoniczny:
+            *atrybuty = termios{};
+            return 0;
+        }
+        return -1;
+    }
+    static int zamknij(int /*fd*/)
+    {
+        ZeSkryptem& t = *biezacy;
+        t.dziennik.emplace_back("zamknij");
+        if (t.bladZamkniecia != 0) {
+            errno = t.bladZamkniecia;
+            return -1;
+        }
+        return 0;
     }
 
     static ZeSkryptem* biezacy;
@@ -129,23 +178,25 @@ TEST_F(BuforWejsciaTest, WypychaWyjscieTuzPrzedKazdymOdczytem)
                                                   "pisz Pytanie 2: ", "czytaj"}));
 }
 
-TEST_F(BuforWejsciaTest, PrzerwanyOdczytPowtarzaANieblokujacyCzeka)
+TEST_F(BuforWejsciaTest, PrzerwanyOdczytIPollPowtarzaANieblokujacyCzeka)
 {
     odczyty = {blad(EINTR), blad(EAGAIN), bajty("12\n"), blad(EWOULDBLOCK), bajty("3"), bajty("")};
+    oczekiwania = {0, POLLIN}; // pierwsze czekanie przerwane sygnałem
 
     std::string linia;
     std::getline(wejscie, linia);
     EXPECT_EQ(linia, "12");
     std::getline(wejscie, linia);
     EXPECT_EQ(linia, "3");
-    EXPECT_EQ(dziennik,
-              (std::vector<std::string>{"czytaj", "czytaj", "czekaj na odczyt", "czytaj", "czytaj",
-                                        "czekaj na odczyt", "czytaj", "czytaj"}));
+    EXPECT_EQ(dziennik, (std::vector<std::string>{"czytaj", "czytaj", "czekaj na odczyt",
+                                                  "czekaj na odczyt", "czytaj", "czytaj",
+                                                  "czekaj na odczyt", "czytaj", "czytaj"}));
 }
 
 struct KoniecWejscia {
     const char* nazwa;
     Odpowiedz ostatni;
+    Terminal terminal;
     int bladOdczytu;
 };
 
@@ -159,9 +210,11 @@ class KoniecJestTrwaly : public ZeSkryptem, public ::testing::WithParamInterface
 
 // Po końcu wejścia i po błędzie odczytu program już nie pyta systemu: na
 // terminalu kolejne Ctrl-D nie może wskrzesić wcześniejszej odpowiedzi.
+// Rozłączony terminal daje 0 bajtów jak Ctrl-D, ale to błąd odczytu.
 TEST_P(KoniecJestTrwaly, PotemNicNieCzyta)
 {
     odczyty = {bajty("ab"), GetParam().ostatni};
+    terminal = GetParam().terminal;
 
     std::string linia;
     std::getline(wejscie, linia);
@@ -173,11 +226,28 @@ TEST_P(KoniecJestTrwaly, PotemNicNieCzyta)
     EXPECT_EQ(dziennik, (std::vector<std::string>{"czytaj", "czytaj"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Konce, KoniecJestTrwaly,
-                         ::testing::Values(KoniecWejscia{"zwyklyKoniec", bajty(""), 0},
-                                           KoniecWejscia{"bladIO", blad(EIO), EIO},
-                                           KoniecWejscia{"katalog", blad(EISDIR), EISDIR}),
-                         [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+INSTANTIATE_TEST_SUITE_P(
+    Konce, KoniecJestTrwaly,
+    ::testing::Values(KoniecWejscia{"zwyklyKoniec", bajty(""), Terminal::brak, 0},
+                      KoniecWejscia{"ctrlD", bajty(""), Terminal::kanoniczny, 0},
+                      KoniecWejscia{"rozlaczonyTerminal", bajty(""), Terminal::rozlaczony, EIO},
+                      KoniecWejscia{"bladIO", blad(EIO), Terminal::kanoniczny, EIO},
+                      KoniecWejscia{"katalog", blad(EISDIR), Terminal::brak, EISDIR}),
+    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+
+TEST_F(BuforWejsciaTest, TerminalBezTrybuKanonicznegoCzekaZamiastKonczyc)
+{
+    // VMIN=0: odczyt daje 0 bajtów, gdy nic jeszcze nie wpisano. Klawisza końca
+    // wejścia taki terminal nie ma, więc trzeba poczekać na bajty.
+    terminal = Terminal::niekanoniczny;
+    odczyty = {bajty(""), bajty(""), bajty("x")};
+
+    wyjscie << "Pytanie: ";
+    EXPECT_EQ(wejscie.get(), 'x');
+    EXPECT_EQ(buforWejscia.blad(), 0);
+    EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz Pytanie: ", "czytaj", "czekaj na odczyt",
+                                                  "czytaj", "czekaj na odczyt", "czytaj"}));
+}
 
 TEST_F(BuforWejsciaTest, NieCzytaGdyWyjsciaNieDaSieZapisac)
 {
@@ -190,35 +260,82 @@ TEST_F(BuforWejsciaTest, NieCzytaGdyWyjsciaNieDaSieZapisac)
     EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd"}));
 }
 
-TEST_F(BuforWejsciaTest, RozlaczenieWCzasieCzekaniaToKoniecAlboBlad)
-{
-    // Potok zamknięty w czasie czekania: następny odczyt daje zwykły koniec.
-    rozlaczony = true;
-    odczyty = {blad(EAGAIN), bajty("")};
-    EXPECT_EQ(wejscie.get(), std::istream::traits_type::eof());
-    EXPECT_EQ(buforWejscia.blad(), 0);
+// Skrypt odczytów i poll po EAGAIN na wejściu oraz oczekiwany wynik.
+struct Rozlaczenie {
+    const char* nazwa;
+    std::deque<Odpowiedz> odczyty;
+    std::deque<short> oczekiwania;
+    int znak;
+    int bladOdczytu;
+};
 
-    // Deskryptor, który po rozłączeniu wciąż daje EAGAIN: błąd, a nie pętla bez końca.
-    BuforWejscia drugi(0, wyjscie);
-    std::istream drugieWejscie(&drugi);
-    odczyty = {blad(EAGAIN), blad(EAGAIN)};
-    EXPECT_EQ(drugieWejscie.get(), std::istream::traits_type::eof());
-    EXPECT_EQ(drugi.blad(), EIO);
-    EXPECT_TRUE(odczyty.empty());
+void PrintTo(const Rozlaczenie& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
 }
+
+class RozlaczenieWCzasieCzekania : public ZeSkryptem,
+                                   public ::testing::WithParamInterface<Rozlaczenie> {};
+
+TEST_P(RozlaczenieWCzasieCzekania, KonczySieBledemTylkoBezWyjscia)
+{
+    odczyty = GetParam().odczyty;
+    oczekiwania = GetParam().oczekiwania;
+
+    EXPECT_EQ(wejscie.get(), GetParam().znak);
+    EXPECT_EQ(buforWejscia.blad(), GetParam().bladOdczytu);
+    EXPECT_TRUE(odczyty.empty());
+    EXPECT_TRUE(oczekiwania.empty());
+}
+
+constexpr int koniec = std::istream::traits_type::eof();
+
+INSTANTIATE_TEST_SUITE_P(
+    Przypadki, RozlaczenieWCzasieCzekania,
+    ::testing::Values(
+        // Potok zamknięty w czasie czekania: następny odczyt daje zwykły koniec.
+        Rozlaczenie{"potokZamkniety", {blad(EAGAIN), bajty("")}, {POLLHUP}, koniec, 0},
+        // FIFO bez pisarza, który zaraz potem przychodzi nowy: czekamy dalej.
+        Rozlaczenie{
+            "noweFifo", {blad(EAGAIN), blad(EAGAIN), bajty("x")}, {POLLHUP, POLLIN}, 'x', 0},
+        // Deskryptor, który po rozłączeniu wciąż daje EAGAIN, a poll znów
+        // rozłączenie: błąd, a nie pętla bez końca.
+        Rozlaczenie{
+            "wciazRozlaczony", {blad(EAGAIN), blad(EAGAIN)}, {POLLHUP, POLLHUP}, koniec, EIO}),
+    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
 
 using BuforWyjsciaTest = ZeSkryptem;
 
 TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
 {
     // Terminal bez drugiej strony: poll zgłasza rozłączenie, a write wciąż EAGAIN.
-    rozlaczony = true;
     zapisy = {blad(EAGAIN), blad(EAGAIN)};
+    oczekiwania = {POLLHUP, POLLHUP};
     wyjscie << "abc" << std::flush;
     EXPECT_TRUE(wyjscie.bad());
     EXPECT_EQ(buforWyjscia.blad(), EIO);
-    EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd", "czekaj na zapis", "pisz: błąd"}));
+    EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd", "czekaj na zapis", "pisz: błąd",
+                                                  "czekaj na zapis"}));
 }
+
+class PostepKasujeRozlaczenie : public ZeSkryptem,
+                                public ::testing::WithParamInterface<std::deque<short>> {};
+
+// Po rozłączeniu przyszedł postęp: następne rozłączenie liczy się od nowa.
+TEST_P(PostepKasujeRozlaczenie, WszystkoDochodzi)
+{
+    zapisy = {blad(EAGAIN), przyjmij(2), blad(EAGAIN)};
+    oczekiwania = GetParam();
+
+    wyjscie << "abcdef" << std::flush;
+    EXPECT_TRUE(wyjscie.good());
+    EXPECT_EQ(buforWyjscia.blad(), 0);
+    EXPECT_EQ(zapisane, "abcdef");
+}
+
+INSTANTIATE_TEST_SUITE_P(Oczekiwania, PostepKasujeRozlaczenie,
+                         ::testing::Values(std::deque<short>{POLLHUP, POLLOUT},
+                                           std::deque<short>{POLLHUP, POLLHUP}));
 
 TEST_F(BuforWyjsciaTest, KrotkieIPrzerwaneZapisyDochodzaWCalosci)
 {
@@ -275,5 +392,41 @@ INSTANTIATE_TEST_SUITE_P(Bledy, PierwszyBladZapisu,
                          ::testing::Values(BladZapisu{"pelnyDysk", blad(ENOSPC), ENOSPC},
                                            BladZapisu{"zeroBajtow", przyjmij(0), EIO}),
                          [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+
+// Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd (NFS, FUSE)
+// liczy się jak błąd zapisu, ale nie przykrywa wcześniejszego.
+struct Zamkniecie {
+    const char* nazwa;
+    std::deque<Odpowiedz> zapisy;
+    int bladZamkniecia;
+    std::vector<std::string> dziennik;
+    int oczekiwany;
+};
+
+void PrintTo(const Zamkniecie& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
+class ZamkniecieWyjscia : public ZeSkryptem, public ::testing::WithParamInterface<Zamkniecie> {};
+
+TEST_P(ZamkniecieWyjscia, WypychaIZglaszaPierwszyBlad)
+{
+    zapisy = GetParam().zapisy;
+    bladZamkniecia = GetParam().bladZamkniecia;
+
+    wyjscie << "abc";
+    buforWyjscia.zamknij();
+    EXPECT_EQ(buforWyjscia.blad(), GetParam().oczekiwany);
+    EXPECT_EQ(dziennik, GetParam().dziennik);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Przypadki, ZamkniecieWyjscia,
+    ::testing::Values(
+        Zamkniecie{"udane", {}, 0, {"pisz abc", "zamknij"}, 0},
+        Zamkniecie{"bladPrzyZamknieciu", {}, EDQUOT, {"pisz abc", "zamknij"}, EDQUOT},
+        Zamkniecie{"najpierwBladZapisu", {blad(ENOSPC)}, EIO, {"pisz: błąd", "zamknij"}, ENOSPC}),
+    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
 
 } // namespace
