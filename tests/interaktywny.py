@@ -11,13 +11,18 @@ albo Ctrl-D na terminalu): program ma wtedy dopisać resztę i zakończyć się 
 nie czekając na nic więcej, choć terminal wciąż jest otwarty.
 
 Rozmowa "pol_linii" wysyła paczki urwane w połowie linii: następne pytanie musi
-dojść, choć początek odpowiedzi na nie już czeka w buforze programu. Tryb
-"terminal_niekanoniczny" to terminal bez trybu kanonicznego i bez echa, jak
-u programów, które same obsługują klawiaturę: odczyt zwraca bajty od razu,
-a nie całe linie.
+dojść, choć początek odpowiedzi na nie już czeka w buforze programu. Rozmowa
+"znak" kończy się odpowiedzią "x" bez końca linii, a wejście zostaje otwarte:
+zamykające pytanie bierze jeden znak, nie całą linię.
 
-Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny
-                        [pelna|koniec_wejscia|pol_linii]
+Tryb "terminal_niekanoniczny" to terminal bez trybu kanonicznego i bez echa, jak
+u programów, które same obsługują klawiaturę: odczyt zwraca bajty od razu,
+a nie całe linie. Tryb "terminal_vmin0" to taki terminal z VMIN=0 i VTIME=0:
+odczyt, gdy nic nie wpisano, daje od razu 0 bajtów, co nie jest końcem wejścia
+(taki terminal klawisza końca wejścia nie ma), więc program ma czekać.
+
+Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny|terminal_vmin0
+                        [pelna|koniec_wejscia|pol_linii|znak]
 """
 
 import os
@@ -80,8 +85,11 @@ POL_LINII = [
      "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
      "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n" + ZAMKNIECIE, ""),
 ]
+# Ostatnia odpowiedź to jeden znak bez końca linii.
+ZNAK = PELNA[:-1] + [(PELNA[-1][0], b"x")]
 ROZMOWY = {
     "pelna": (PELNA, ""),
+    "znak": (ZNAK, ""),
     "pol_linii": (POL_LINII, ""),
     "koniec_wejscia": (KONIEC,
                        "\n\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): " + ZAMKNIECIE),
@@ -138,7 +146,7 @@ def rozmawiaj(program, tryb, rozmowa):
         if not kanoniczny:
             atrybuty = termios.tcgetattr(podrzedny)
             atrybuty[3] &= ~(termios.ICANON | termios.ECHO)
-            atrybuty[6][termios.VMIN] = 1
+            atrybuty[6][termios.VMIN] = 0 if tryb == "terminal_vmin0" else 1
             atrybuty[6][termios.VTIME] = 0
             termios.tcsetattr(podrzedny, termios.TCSANOW, atrybuty)
         proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,

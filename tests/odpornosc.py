@@ -5,6 +5,7 @@ Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA
 """
 
 import os
+import platform
 import pty
 import re
 import resource
@@ -13,7 +14,10 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
+import tty
 
 from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen
 
@@ -41,6 +45,30 @@ def czekaj_na_koniec(proces, opis):
     except subprocess.TimeoutExpired:
         proces.kill()
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
+
+
+# Numery wywołań systemowych, w których program czeka, z /proc/PID/syscall.
+NUMERY_WYWOLAN = {
+    "x86_64": {"read": {0}, "poll": {7, 271}},
+    "aarch64": {"read": {63}, "poll": {73}},
+}
+
+
+def czekaj_az_zablokowany(pid, wywolanie, fd=0):
+    """Czeka, aż program zablokuje się w podanym wywołaniu na deskryptorze fd:
+    dopiero wtedy to, co robimy dalej, trafia na tę ścieżkę programu, a nie
+    na tę, na którą akurat zdąży."""
+    numery = NUMERY_WYWOLAN[platform.machine()][wywolanie]
+    termin = time.monotonic() + LIMIT_S
+    while time.monotonic() < termin:
+        with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
+            pola = plik.read().split()
+        # Dla poll pierwszym argumentem jest tablica, nie deskryptor.
+        if pola and pola[0].isdigit() and int(pola[0]) in numery \
+                and (wywolanie != "read" or int(pola[1], 16) == fd):
+            return
+        time.sleep(0.001)
+    sys.exit(f"program nie czeka w {wywolanie}")
 
 
 def blad_odczytu(przyczyna):
@@ -204,8 +232,10 @@ def wejscie_nieblokujace(program, _):
     os.close(czytaj)
     wyjscie = proces.stdout.fileno()
     otrzymane = czytaj_az_do(wyjscie, b"Nazwa wydarzenia: ", "pierwsze pytanie")
+    czekaj_az_zablokowany(proces.pid, "poll")
     os.write(pisz, b"Spotkanie\n5\n3\n2025\n9\n7\n")
     otrzymane += czytaj_az_do(wyjscie, DALEJ, "pytanie o następne")
+    czekaj_az_zablokowany(proces.pid, "poll")
     os.write(pisz, b"n\nt\n\n")
     os.close(pisz)
     otrzymane += proces.stdout.read()
@@ -254,10 +284,7 @@ def wyjscie_terminal_bez_drugiej_strony(program, _):
 
 def terminal_rozlaczony(program, _):
     # Terminal, który jest i wejściem, i wyjściem, rozłącza się, gdy program
-    # czeka na nazwę: zapis zamykającego pytania zawodzi. Odczyt, który już
-    # czekał, dostaje EIO i ten błąd idzie pierwszy; odczyt zaczęty dopiero po
-    # rozłączeniu jądro kończy jak koniec wejścia. Z zewnątrz nie widać, który
-    # z tych dwóch przypadków zaszedł, więc oba są dobre.
+    # czeka na nazwę: najpierw błąd odczytu, potem zapisu zamykającego pytania.
     glowny, podrzedny = pty.openpty()
     proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
                               stderr=subprocess.PIPE)
@@ -265,10 +292,43 @@ def terminal_rozlaczony(program, _):
     czytaj_az_do(glowny, b"Nazwa wydarzenia: ", "rozłączony terminal")
     os.close(glowny)
     oczekuj("wynik", czekaj_na_koniec(proces, "rozłączony terminal"), 1)
-    bledy = proces.stderr.read()
-    zapis = blad_zapisu("Input/output error")
-    if bledy != zapis:
-        oczekuj("stderr", bledy, blad_odczytu("Input/output error") + zapis)
+    oczekuj("stderr", proces.stderr.read(),
+            blad_odczytu("Input/output error") + blad_zapisu("Input/output error"))
+
+
+def wejscie_rozlaczone(program, _):
+    # Terminal na wejściu rozłącza się (zerwana sesja ssh przy
+    # „nohup kalendarz > plan.txt”), a wyjście dalej działa. Jądro daje
+    # odczytowi, który już czekał, EIO, a każdemu późniejszemu 0 bajtów jak
+    # po Ctrl-D; i jedno, i drugie to błąd odczytu, nie koniec wejścia.
+    oczekiwane = TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE
+    for kiedy in ("przed startem", "w czasie odczytu"):
+        glowny, podrzedny = pty.openpty()
+        if kiedy == "przed startem":
+            os.close(glowny)
+        proces = subprocess.Popen([program], stdin=podrzedny, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        os.close(podrzedny)
+        if kiedy == "w czasie odczytu":
+            czekaj_az_zablokowany(proces.pid, "read")
+            os.close(glowny)
+        wyjscie, bledy = proces.communicate(timeout=LIMIT_S)
+        oczekuj(f"{kiedy}: stdout", wyjscie, oczekiwane)
+        oczekuj(f"{kiedy}: stderr", bledy, blad_odczytu("Input/output error"))
+        oczekuj(f"{kiedy}: wynik", proces.returncode, 1)
+
+
+def maly_stos(program, przebiegi):
+    # Zwykły program z iostream działa na 32 KiB stosu; 128 KiB ma wystarczyć.
+    def ogranicz():
+        resource.setrlimit(resource.RLIMIT_STACK, (128 * 1024, 128 * 1024))
+
+    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
+            open(os.path.join(przebiegi, "przyklad.out"), "rb") as oczekiwane:
+        proces = subprocess.run([program], stdin=wejscie, capture_output=True,
+                                preexec_fn=ogranicz, timeout=LIMIT_S)
+        oczekuj("stdout", proces.stdout, oczekiwane.read())
+    oczekuj("wynik", proces.returncode, 0)
 
 
 # Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
@@ -302,20 +362,135 @@ def brak_pamieci_na_liste(program, _):
                  TYTUL + PYTANIA)
 
 
-def liczba_zapisow(program, _):
-    # 1000 wydarzeń z pliku to około 150 kB wyjścia: kilka dużych bloków,
-    # a nie jeden zapis na linię. Licznik jądra, nie pomiar czasu.
-    wejscie, oczekiwane = wiele_wydarzen(1000)
+def brak_pamieci_na_starcie(program, przebiegi):
+    # Limit tuż poniżej tego, czego program potrzebuje na start: zamiast
+    # przerwania w środku biblioteki C++ (i zgubionego wyjścia) ma być
+    # komunikat, wynik 1 i wszystko, co już napisane. Poniżej pewnej granicy
+    # nie wystartuje już sam program ładujący biblioteki: to też nie nasza awaria.
+    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as f:
+        wejscie = f.read()
+    with open(os.path.join(przebiegi, "przyklad.out"), "rb") as f:
+        pelne = f.read()
+
+    def przebieg(kib):
+        def ogranicz():
+            resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+        return subprocess.run([program], input=wejscie, capture_output=True,
+                              preexec_fn=ogranicz, timeout=LIMIT_S)
+
+    # Najmniejszy limit, przy którym cały przebieg się udaje (co 4 KiB).
+    dolny, gorny = 1024, 256 * 1024
+    oczekuj("przebieg bez ciasnego limitu", przebieg(gorny).returncode, 0)
+    while gorny - dolny > 4:
+        srodek = (dolny + gorny) // 2
+        if przebieg(srodek).returncode == 0:
+            gorny = srodek
+        else:
+            dolny = srodek
+    brakow = 0
+    for kib in range(gorny - 512, gorny, 4):
+        proces = przebieg(kib)
+        if proces.returncode == 127 and not proces.stdout:
+            continue  # program ładujący, nie kalendarz: ten nie kończy się wynikiem 127
+        if proces.returncode == 0 and proces.stdout == pelne:
+            continue
+        opis = f"limit {kib} KiB"
+        oczekuj(f"{opis}: wynik", proces.returncode, 1)
+        oczekuj(f"{opis}: stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
+        oczekuj(f"{opis}: stdout to początek pełnego wyjścia",
+                proces.stdout, pelne[:len(proces.stdout)])
+        brakow += 1
+    if brakow == 0:
+        sys.exit(f"poniżej {gorny} KiB ani razu nie zabrakło pamięci w samym programie")
+
+
+def surowy_terminal():
+    """Pseudoterminal, który przepuszcza bajty bez zmian, bez echa i bez trybu
+    kanonicznego: (strona główna, strona podrzędna)."""
+    glowny, podrzedny = pty.openpty()
+    tty.setraw(podrzedny)
+    return glowny, podrzedny
+
+
+def w_tle(funkcja, *argumenty):
+    # Wątek demon: gdy program padnie, test skończy się mimo czekającego zapisu.
+    watek = threading.Thread(target=funkcja, args=argumenty, daemon=True)
+    watek.start()
+    return watek
+
+
+def pisz_wszystko(fd, dane):
+    while dane:
+        dane = dane[os.write(fd, dane):]
+
+
+def czytaj_do_konca(fd, zebrane):
+    while True:
+        try:
+            kawalek = os.read(fd, 65536)
+        except OSError:  # EIO: nikt już nie ma otwartej strony podrzędnej
+            return
+        if not kawalek:
+            return
+        zebrane.append(kawalek)
+
+
+def policz_zapisy(program, wejscie, skad, dokad):
+    """Przebieg z wejściem z pliku albo z terminala i wyjściem do pliku albo na
+    terminal; daje (wynik, wyjście, liczba wywołań zapisu) z licznika jądra."""
+    zebrane, watki, do_zamkniecia = [], [], []
     with plik_wejscia(wejscie) as plik, tempfile.TemporaryFile() as wyjscie:
-        proces = subprocess.Popen([program], stdin=plik, stdout=wyjscie)
+        stdin, stdout = plik, wyjscie
+        if skad == "terminal":
+            glowny, stdin = surowy_terminal()
+            do_zamkniecia += [glowny, stdin]
+        if dokad == "terminal":
+            glowny_wyjscia, stdout = surowy_terminal()
+            do_zamkniecia += [glowny_wyjscia, stdout]
+        proces = subprocess.Popen([program], stdin=stdin, stdout=stdout)
+        if skad == "terminal":
+            os.close(stdin)
+            watki.append(w_tle(pisz_wszystko, glowny, wejscie))
+        if dokad == "terminal":
+            os.close(stdout)
+            watki.append(w_tle(czytaj_do_konca, glowny_wyjscia, zebrane))
         os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
         with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
             zapisy = int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
-        oczekuj("wynik", proces.wait(), 0)
-        wyjscie.seek(0)
-        oczekuj("stdout", wyjscie.read(), oczekiwane)
-    if zapisy > 30:
-        sys.exit(f"1000 wydarzeń: {zapisy} wywołań zapisu, oczekiwano najwyżej 30")
+        wynik = proces.wait(timeout=LIMIT_S)
+        for watek in watki:
+            watek.join(timeout=LIMIT_S)
+        for fd in do_zamkniecia:
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        if dokad == "plik":
+            wyjscie.seek(0)
+            zebrane.append(wyjscie.read())
+    return wynik, b"".join(zebrane), zapisy
+
+
+# (wejście, wyjście, najmniej i najwięcej wywołań zapisu na 1000 wydarzeń).
+# Do pliku wyjście idzie dużymi blokami, bez względu na wejście; na terminal
+# każda linia od razu, czyli co najmniej 5 zapisów na wydarzenie.
+LICZBY_ZAPISOW = [
+    ("plik", "plik", 0, 30),
+    ("plik", "terminal", 5000, None),
+    ("terminal", "plik", 0, 60),
+]
+
+
+def liczba_zapisow(program, _):
+    # 1000 wydarzeń to około 150 kB wyjścia. Licznik jądra, nie pomiar czasu.
+    wejscie, oczekiwane = wiele_wydarzen(1000)
+    for skad, dokad, najmniej, najwiecej in LICZBY_ZAPISOW:
+        opis = f"{skad} -> {dokad}"
+        wynik, wyjscie, zapisy = policz_zapisy(program, wejscie, skad, dokad)
+        oczekuj(f"{opis}: wynik", wynik, 0)
+        oczekuj(f"{opis}: stdout", wyjscie, oczekiwane)
+        if zapisy < najmniej or (najwiecej is not None and zapisy > najwiecej):
+            sys.exit(f"{opis}: {zapisy} wywołań zapisu, oczekiwano od {najmniej} do {najwiecej}")
 
 
 SPRAWDZENIA = {
@@ -332,6 +507,9 @@ SPRAWDZENIA = {
     "wyjscie_nieblokujace": wyjscie_nieblokujace,
     "wyjscie_eio": wyjscie_terminal_bez_drugiej_strony,
     "terminal_rozlaczony": terminal_rozlaczony,
+    "wejscie_rozlaczone": wejscie_rozlaczone,
+    "maly_stos": maly_stos,
+    "brak_pamieci_na_starcie": brak_pamieci_na_starcie,
     "brak_pamieci_na_linie": brak_pamieci_na_linie,
     "brak_pamieci_na_liste": brak_pamieci_na_liste,
     "liczba_zapisow": liczba_zapisow,
