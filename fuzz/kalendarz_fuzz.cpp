@@ -32,15 +32,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
-#include <poll.h>
+#include <sys/poll.h>
 #include <sys/types.h>
 #include <termios.h>
 
-int kalendarzMain();
+// main z src/main.cpp pod inną nazwą (fuzz/CMakeLists.txt).
+extern int kalendarzMain();
 
 namespace {
 
@@ -57,7 +60,7 @@ void wymagaj(bool warunek, const char* co)
 {
     if (!warunek) {
         // Przez std::clog: std::cerr w trakcie przebiegu zbiera komunikaty programu.
-        std::clog << "kalendarz_fuzz: " << co << std::endl;
+        std::clog << "kalendarz_fuzz: " << co << '\n' << std::flush;
         std::abort();
     }
 }
@@ -196,8 +199,8 @@ int zamknij(int /*fd*/)
 
 void uruchom(Przebieg& p)
 {
-    std::ostringstream bledy;
-    std::streambuf* const staryCerr = std::cerr.rdbuf(bledy.rdbuf());
+    std::stringbuf bledy;
+    std::streambuf* const staryCerr = std::cerr.rdbuf(&bledy);
     biezacy = &p;
     p.wynik = kalendarzMain();
     wymagaj(p.zamkniete, "wyjście nie zostało zamknięte");

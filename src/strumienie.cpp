@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <istream>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <streambuf>
 #include <string>
 
-#include <poll.h>
+#include <sys/poll.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,8 +24,6 @@ WywolaniaSystemowe wywolaniaSystemowe{
 };
 
 namespace {
-
-constexpr std::size_t rozmiarBufora = 65536;
 
 // Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
 // i przed każdą odpowiedzią, tak jak robi to zwykły program z std::endl.
@@ -76,7 +75,7 @@ bool poczekaj(int deskryptor, short zdarzenie, bool& poRozlaczeniu)
 }
 
 // Co znaczy odczyt, który dał 0 bajtów.
-enum class ZeroBajtow { koniecWejscia, jeszczeNic, rozlaczenie };
+enum class ZeroBajtow : std::uint8_t { koniecWejscia, jeszczeNic, rozlaczenie };
 
 // Na pliku i potoku 0 bajtów to koniec wejścia, na terminalu niekoniecznie.
 // Bez trybu kanonicznego (np. VMIN=0) terminal nie ma klawisza końca wejścia
@@ -94,11 +93,9 @@ ZeroBajtow coZnaczyZero(int deskryptor)
 
 } // namespace
 
-BuforWyjscia::BuforWyjscia(int fd)
-    : deskryptor(fd),
-      bufor(std::make_unique_for_overwrite<char[]>(rozmiarBufora))
+BuforWyjscia::BuforWyjscia(int fd) : deskryptor(fd), bufor(std::make_unique<BlokBufora>())
 {
-    setp(bufor.get(), bufor.get() + rozmiarBufora);
+    setp(bufor->data(), bufor->data() + bufor->size());
 }
 
 // Wywołuje ją std::streambuf, czego cppcheck nie widzi.
@@ -139,11 +136,11 @@ bool BuforWyjscia::wypchnij()
                    !(czyNiegotowy(zapisane) && poczekaj(deskryptor, POLLOUT, poRozlaczeniu))) {
             // write nie zwraca 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
             bladZapisu = zapisane < 0 ? errno : EIO;
-            setp(bufor.get(), bufor.get()); // reszta i tak już nie dojdzie
+            setp(bufor->data(), bufor->data()); // reszta i tak już nie dojdzie
             return false;
         }
     }
-    setp(bufor.get(), bufor.get() + rozmiarBufora);
+    setp(bufor->data(), bufor->data() + bufor->size());
     return true;
 }
 
@@ -160,9 +157,9 @@ void BuforWyjscia::zamknij()
 BuforWejscia::BuforWejscia(int fd, BuforWyjscia& doWypchniecia)
     : deskryptor(fd),
       wyjscie(&doWypchniecia),
-      bufor(std::make_unique_for_overwrite<char[]>(rozmiarBufora))
+      bufor(std::make_unique<BlokBufora>())
 {
-    setg(bufor.get(), bufor.get(), bufor.get());
+    setg(bufor->data(), bufor->data(), bufor->data());
 }
 
 // Wywołuje ją std::streambuf, czego cppcheck nie widzi.
@@ -185,9 +182,9 @@ BuforWejscia::int_type BuforWejscia::underflow()
     bool poRozlaczeniu = false;
     for (;;) {
         const ssize_t przeczytane =
-            wywolaniaSystemowe.czytaj(deskryptor, bufor.get(), rozmiarBufora);
+            wywolaniaSystemowe.czytaj(deskryptor, bufor->data(), bufor->size());
         if (przeczytane > 0) {
-            setg(bufor.get(), bufor.get(), bufor.get() + przeczytane);
+            setg(bufor->data(), bufor->data(), bufor->data() + przeczytane);
             return traits_type::to_int_type(*gptr());
         }
         if (czyPrzerwane(przeczytane)) {

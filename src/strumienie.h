@@ -1,13 +1,14 @@
 #ifndef KALENDARZ_STRUMIENIE_H
 #define KALENDARZ_STRUMIENIE_H
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
-#include <poll.h>
+#include <sys/poll.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -24,6 +25,10 @@ struct WywolaniaSystemowe {
 };
 
 extern WywolaniaSystemowe wywolaniaSystemowe;
+
+// Blok bufora wejścia lub wyjścia. Na stercie, nie w obiekcie: bufory żyją
+// w main, a stos bywa mały.
+using BlokBufora = std::array<char, 65536>;
 
 // Bufor standardowego wyjścia: zbiera tekst i oddaje go systemowi dużymi
 // blokami. Deskryptor z O_NONBLOCK nie gubi bajtów: na EAGAIN czekamy w poll.
@@ -49,8 +54,7 @@ protected:
 private:
     int deskryptor;
     int bladZapisu = 0;
-    // Na stercie, nie w obiekcie: bufory żyją w main, a stos bywa mały.
-    std::unique_ptr<char[]> bufor;
+    std::unique_ptr<BlokBufora> bufor;
 };
 
 // Bufor standardowego wejścia. Jedyne miejsce, gdzie program prosi system
@@ -73,7 +77,7 @@ private:
     BuforWyjscia* wyjscie;
     bool koniec = false;
     int bladOdczytu = 0;
-    std::unique_ptr<char[]> bufor;
+    std::unique_ptr<BlokBufora> bufor;
 };
 
 // Na czas życia obiektu std::cin i std::cout piszą i czytają przez podane
