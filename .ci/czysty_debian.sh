@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Pełne CI na świeżym, minimalnym Debianie 12: dowód, że .ci/run sam instaluje
-# wszystko, czego używa. Korzeń z debootstrap --variant=minbase, z tego samego
-# lustra Debiana, z którego korzysta apt tej maszyny; w nim klon projektu
-# i CI=true bash .ci/run. Po wszystkim korzeń znika.
-# Potrzebny root (debootstrap, mount, chroot). Użycie: .ci/czysty_debian.sh
+# Pełne CI na świeżym, minimalnym Debianie podanego wydania: dowód, że .ci/run
+# sam instaluje wszystko, czego używa. Korzeń z debootstrap --variant=minbase,
+# z tego samego lustra Debiana, z którego korzysta apt tej maszyny; w nim klon
+# projektu i CI=true bash .ci/run. Po wszystkim korzeń znika.
+# Potrzebny root (debootstrap, mount, chroot).
+# Użycie: .ci/czysty_debian.sh WYDANIE (np. bookworm, trixie, testing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 projekt=$(pwd)
-wydanie=bookworm
+
+if [ $# -ne 1 ] || ! [[ $1 =~ ^[a-z][a-z0-9-]*$ ]]; then
+    echo "użycie: $0 WYDANIE (np. bookworm, trixie, testing)" >&2
+    exit 2
+fi
+wydanie=$1
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "czysty_debian.sh: potrzebny root (debootstrap, mount, chroot)" >&2
@@ -19,11 +25,47 @@ if ! command -v debootstrap >/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
 fi
 
-# Lustro z konfiguracji apt: to, z którego pochodzi główne wydanie.
-zrodla=$(apt-get indextargets --format '$(RELEASE) $(SITE)' 'Created-By: Packages')
-lustro=$(awk -v w="$wydanie" '$1 == w { print $2; exit }' <<<"$zrodla")
+# Lustro z konfiguracji apt: źródło głównego archiwum wydania tej maszyny
+# (nie -security ani -updates). apt-get indextargets zna tylko wydania, które
+# maszyna już ma, więc adresy czytamy wprost ze źródeł, w obu formatach:
+# deb822 (*.sources) i jednoliniowym (sources.list, *.list). Wypisuje „URI SUITE”.
+zrodla_apt() {
+    local pliki=(/etc/apt/sources.list.d/*.sources)
+    [ -e "${pliki[0]}" ] && awk '
+        function wypisz(   i, n, s, u, e) {
+            e = tolower(pole["enabled"])
+            gsub(/[ \t]/, "", e)
+            if (e != "no" && (pole["types"] " ") ~ /[ \t]deb[ \t]/) {
+                split(pole["uris"], u, " ")
+                n = split(pole["suites"], s, " ")
+                for (i = 1; i <= n; i++) print u[1], s[i]
+            }
+            delete pole
+        }
+        FNR == 1 { wypisz() }
+        /^#/ { next }
+        /^[ \t]*$/ { wypisz(); next }
+        /^[ \t]/ { pole[ostatnie] = pole[ostatnie] " " $0; next }
+        { ostatnie = tolower(substr($0, 1, index($0, ":") - 1))
+          pole[ostatnie] = substr($0, index($0, ":") + 1) }
+        END { wypisz() }
+    ' "${pliki[@]}"
+    pliki=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+    for plik in "${pliki[@]}"; do
+        [ -e "$plik" ] || continue
+        # Opcje w nawiasach kwadratowych mogą zawierać spacje.
+        sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$plik" | awk '$1 == "deb" { print $2, $3 }'
+    done
+}
+wydanie_maszyny=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+zrodla=$(zrodla_apt)
+lustro=$(awk -v w="$wydanie_maszyny" '$2 == w { print $1; exit }' <<<"$zrodla")
+# Bez nazwy wydania (np. sid): pierwsze źródło bez przyrostka -security, -updates.
+[ -n "$lustro" ] || lustro=$(awk '$2 !~ /[-\/]/ { print $1; exit }' <<<"$zrodla")
+lustro=${lustro%/}
 if [ -z "$lustro" ]; then
-    echo "czysty_debian.sh: apt nie zna lustra z wydaniem $wydanie" >&2
+    echo "czysty_debian.sh: w źródłach apt nie ma głównego archiwum Debiana:" >&2
+    echo "$zrodla" >&2
     exit 2
 fi
 
