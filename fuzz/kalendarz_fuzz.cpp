@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     const std::string& tekst = calosc.wyjscie;
     wymagaj(tekst.starts_with(tytul), "wyjście nie zaczyna się tytułem");
     wymagaj(tekst.ends_with(zamkniecie), "wyjście nie kończy się zamykającym pytaniem");
-    wymagaj(tekst.size() <= bajtowNaBajtWejscia * wejscie.size() + stalyNarzut,
+    wymagaj(tekst.size() <= (bajtowNaBajtWejscia * wejscie.size()) + stalyNarzut,
             "wyjście rośnie szybciej niż wejście");
 
     Przebieg pociety;

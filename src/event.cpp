@@ -20,8 +20,8 @@ struct PoleLiczbowe {
     std::string_view pytanie;
     std::string_view toNieLiczba;
     std::string_view pozaZakresem;
-    std::int32_t najmniej;
-    std::int32_t najwiecej;
+    std::int32_t najmniej{};
+    std::int32_t najwiecej{};
 };
 
 constexpr PoleLiczbowe poleDzien{
