@@ -71,6 +71,8 @@ fi
 
 # Na dysku, nie w /tmp: debootstrap tworzy pliki urządzeń, a tmpfs bywa nodev.
 korzen=$(mktemp -d /var/tmp/kalendarz-debian.XXXXXX)
+# mktemp daje 0700: w korzeniu użytkownicy _apt i man nie przeszliby przez /.
+chmod 755 "$korzen"
 zamontowane=()
 
 sprzataj() {
