@@ -14,7 +14,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import threading
 import time
 import tty
@@ -77,6 +76,13 @@ def blad_odczytu(przyczyna):
 
 def blad_zapisu(przyczyna):
     return f"kalendarz: błąd zapisu: {przyczyna}\n".encode()
+
+
+def przyklad(przebiegi):
+    """Wejście i dokładne wyjście przypadku przyklad."""
+    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
+            open(os.path.join(przebiegi, "przyklad.out"), "rb") as wyjscie:
+        return wejscie.read(), wyjscie.read()
 
 
 def plik_wejscia(wejscie):
@@ -297,8 +303,8 @@ def terminal_rozlaczony(program, _):
 
 
 def wejscie_rozlaczone(program, _):
-    # Terminal na wejściu rozłącza się (zerwana sesja ssh przy
-    # „nohup kalendarz > plan.txt”), a wyjście dalej działa. Jądro daje
+    # Terminal na wejściu rozłącza się (zerwana sesja ssh, w której przy
+    # ignorowanym SIGHUP działa „kalendarz > plan.txt”), a wyjście dalej działa. Jądro daje
     # odczytowi, który już czekał, EIO, a każdemu późniejszemu 0 bajtów jak
     # po Ctrl-D; i jedno, i drugie to błąd odczytu, nie koniec wejścia.
     oczekiwane = TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE
@@ -323,11 +329,10 @@ def maly_stos(program, przebiegi):
     def ogranicz():
         resource.setrlimit(resource.RLIMIT_STACK, (128 * 1024, 128 * 1024))
 
-    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
-            open(os.path.join(przebiegi, "przyklad.out"), "rb") as oczekiwane:
-        proces = subprocess.run([program], stdin=wejscie, capture_output=True,
-                                preexec_fn=ogranicz, timeout=LIMIT_S)
-        oczekuj("stdout", proces.stdout, oczekiwane.read())
+    wejscie, oczekiwane = przyklad(przebiegi)
+    proces = subprocess.run([program], input=wejscie, capture_output=True,
+                            preexec_fn=ogranicz, timeout=LIMIT_S)
+    oczekuj("stdout", proces.stdout, oczekiwane)
     oczekuj("wynik", proces.returncode, 0)
 
 
@@ -367,10 +372,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
     # przerwania w środku biblioteki C++ (i zgubionego wyjścia) ma być
     # komunikat, wynik 1 i wszystko, co już napisane. Poniżej pewnej granicy
     # nie wystartuje już sam program ładujący biblioteki: to też nie nasza awaria.
-    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as f:
-        wejscie = f.read()
-    with open(os.path.join(przebiegi, "przyklad.out"), "rb") as f:
-        pelne = f.read()
+    wejscie, pelne = przyklad(przebiegi)
 
     def przebieg(kib):
         def ogranicz():

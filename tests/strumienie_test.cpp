@@ -163,6 +163,21 @@ private:
 
 ZeSkryptem* ZeSkryptem::biezacy = nullptr;
 
+// Przypadki tabel mają nazwę: w wynikach testów ona, a nie bajty struktury.
+template <typename Przypadek>
+requires requires(const Przypadek& p)
+{
+    p.nazwa;
+}
+void PrintTo(const Przypadek& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
+const auto nazwaPrzypadku = [](const auto& przypadek) {
+    return std::string(przypadek.param.nazwa);
+};
+
 using BuforWejsciaTest = ZeSkryptem;
 
 TEST_F(BuforWejsciaTest, WypychaWyjscieTuzPrzedKazdymOdczytem)
@@ -200,12 +215,6 @@ struct KoniecWejscia {
     int bladOdczytu;
 };
 
-// Czytelne nazwy przypadków w wynikach testów zamiast bajtów struktury.
-void PrintTo(const KoniecWejscia& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class KoniecJestTrwaly : public ZeSkryptem, public ::testing::WithParamInterface<KoniecWejscia> {};
 
 // Po końcu wejścia i po błędzie odczytu program już nie pyta systemu: na
@@ -233,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KoniecWejscia{"rozlaczonyTerminal", bajty(""), Terminal::rozlaczony, EIO},
                       KoniecWejscia{"bladIO", blad(EIO), Terminal::kanoniczny, EIO},
                       KoniecWejscia{"katalog", blad(EISDIR), Terminal::brak, EISDIR}),
-    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+    nazwaPrzypadku);
 
 TEST_F(BuforWejsciaTest, TerminalBezTrybuKanonicznegoCzekaZamiastKonczyc)
 {
@@ -269,11 +278,6 @@ struct Rozlaczenie {
     int bladOdczytu;
 };
 
-void PrintTo(const Rozlaczenie& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class RozlaczenieWCzasieCzekania : public ZeSkryptem,
                                    public ::testing::WithParamInterface<Rozlaczenie> {};
 
@@ -302,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         // rozłączenie: błąd, a nie pętla bez końca.
         Rozlaczenie{
             "wciazRozlaczony", {blad(EAGAIN), blad(EAGAIN)}, {POLLHUP, POLLHUP}, koniec, EIO}),
-    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+    nazwaPrzypadku);
 
 using BuforWyjsciaTest = ZeSkryptem;
 
@@ -365,11 +369,6 @@ struct BladZapisu {
     int oczekiwany;
 };
 
-void PrintTo(const BladZapisu& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterface<BladZapisu> {};
 
 // Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a dalej
@@ -391,7 +390,7 @@ TEST_P(PierwszyBladZapisu, JestZapamietanyIKonczyPisanie)
 INSTANTIATE_TEST_SUITE_P(Bledy, PierwszyBladZapisu,
                          ::testing::Values(BladZapisu{"pelnyDysk", blad(ENOSPC), ENOSPC},
                                            BladZapisu{"zeroBajtow", przyjmij(0), EIO}),
-                         [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+                         nazwaPrzypadku);
 
 // Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd (NFS, FUSE)
 // liczy się jak błąd zapisu, ale nie przykrywa wcześniejszego.
@@ -402,11 +401,6 @@ struct Zamkniecie {
     std::vector<std::string> dziennik;
     int oczekiwany;
 };
-
-void PrintTo(const Zamkniecie& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class ZamkniecieWyjscia : public ZeSkryptem, public ::testing::WithParamInterface<Zamkniecie> {};
 
@@ -427,6 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
         Zamkniecie{"udane", {}, 0, {"pisz abc", "zamknij"}, 0},
         Zamkniecie{"bladPrzyZamknieciu", {}, EDQUOT, {"pisz abc", "zamknij"}, EDQUOT},
         Zamkniecie{"najpierwBladZapisu", {blad(ENOSPC)}, EIO, {"pisz: błąd", "zamknij"}, ENOSPC}),
-    [](const auto& przypadek) { return std::string(przypadek.param.nazwa); });
+    nazwaPrzypadku);
 
 } // namespace
