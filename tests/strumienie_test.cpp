@@ -163,17 +163,6 @@ private:
 
 ZeSkryptem* ZeSkryptem::biezacy = nullptr;
 
-// Przypadki tabel mają nazwę: w wynikach testów ona, a nie bajty struktury.
-template <typename Przypadek>
-requires requires(const Przypadek& p)
-{
-    p.nazwa;
-}
-void PrintTo(const Przypadek& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 const auto nazwaPrzypadku = [](const auto& przypadek) {
     return std::string(przypadek.param.nazwa);
 };
@@ -214,6 +203,12 @@ struct KoniecWejscia {
     Terminal terminal;
     int bladOdczytu;
 };
+
+// Czytelne nazwy przypadków w wynikach testów zamiast bajtów struktury.
+void PrintTo(const KoniecWejscia& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
 
 class KoniecJestTrwaly : public ZeSkryptem, public ::testing::WithParamInterface<KoniecWejscia> {};
 
@@ -277,6 +272,11 @@ struct Rozlaczenie {
     int znak;
     int bladOdczytu;
 };
+
+void PrintTo(const Rozlaczenie& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
 
 class RozlaczenieWCzasieCzekania : public ZeSkryptem,
                                    public ::testing::WithParamInterface<Rozlaczenie> {};
@@ -369,6 +369,11 @@ struct BladZapisu {
     int oczekiwany;
 };
 
+void PrintTo(const BladZapisu& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
 class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterface<BladZapisu> {};
 
 // Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a dalej
@@ -401,6 +406,11 @@ struct Zamkniecie {
     std::vector<std::string> dziennik;
     int oczekiwany;
 };
+
+void PrintTo(const Zamkniecie& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
 
 class ZamkniecieWyjscia : public ZeSkryptem, public ::testing::WithParamInterface<Zamkniecie> {};
 
