@@ -20,6 +20,8 @@
 // - program nie czyta po końcu wejścia ani po błędzie, a w chwili odczytu
 //   nie trzyma w buforze niczego, co napisał; wyjście zamyka raz, na końcu,
 //   i potem już nic nie pisze;
+// - po udanym przebiegu wejście zostaje w tym samym miejscu, jakkolwiek było
+//   pocięte: tuż za ostatnim przetworzonym bajtem; po błędzie nie jest cofane;
 // - wyjście zaczyna się tytułem, kończy zamykającym pytaniem i rośnie
 //   najwyżej liniowo z wejściem.
 
@@ -41,6 +43,7 @@
 #include <sys/poll.h>
 #include <sys/types.h>
 #include <termios.h>
+#include <unistd.h>
 
 // main z src/main.cpp pod inną nazwą (fuzz/CMakeLists.txt).
 extern int kalendarzMain();
@@ -76,6 +79,9 @@ struct Przebieg {
     bool jeszczeNic = false; // ostatnie 0 bajtów z terminala bez trybu kanonicznego
     bool rozlaczony = false;
     bool zamkniete = false;
+    // Pozycja wejścia po przebiegu: za ostatnim bajtem przetworzonym.
+    std::size_t pozycja = 0;
+    bool przesuniete = false;
     std::string wyjscie;
     std::string bledy;
     int wynik = -1;
@@ -161,6 +167,7 @@ ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
     }
     std::memcpy(bufor, p.wejscie.data() + p.podane, porcja);
     p.podane += porcja;
+    p.pozycja = p.podane;
     return static_cast<ssize_t>(porcja);
 }
 
@@ -197,6 +204,21 @@ int zamknij(int /*fd*/)
     return 0;
 }
 
+// Wejście to plik, który da się przesuwać: cofnięcie po przebiegu zostawia
+// pozycję tuż za ostatnim przetworzonym bajtem.
+off_t przesun(int /*fd*/, off_t oIle, int skad)
+{
+    Przebieg& p = *biezacy;
+    wymagaj(skad == SEEK_CUR && oIle < 0, "przesunięcie wejścia inne niż cofnięcie");
+    wymagaj(!p.przesuniete && !p.poKoncu, "cofnięcie drugi raz albo po końcu wejścia");
+    wymagaj(p.zamkniete, "cofnięcie wejścia przed zamknięciem wyjścia");
+    const auto cofniete = static_cast<std::size_t>(-oIle);
+    wymagaj(cofniete <= p.pozycja, "cofnięcie przed początek wejścia");
+    p.pozycja -= cofniete;
+    p.przesuniete = true;
+    return static_cast<off_t>(p.pozycja);
+}
+
 void uruchom(Przebieg& p)
 {
     std::stringbuf bledy;
@@ -227,7 +249,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
                           .pisz = pisz,
                           .czekaj = czekaj,
                           .atrybutyTerminala = atrybuty,
-                          .zamknij = zamknij};
+                          .zamknij = zamknij,
+                          .przesun = przesun};
     return 0;
 }
 
@@ -258,6 +281,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     if (!pociety.bladWstrzykniety) {
         wymagaj(pociety.wynik == 0 && pociety.bledy.empty(), "porcje zmieniają wynik");
         wymagaj(pociety.wyjscie == tekst, "porcje zmieniają wyjście");
+        wymagaj(pociety.pozycja == calosc.pozycja,
+                "porcje zmieniają pozycję, w której zostaje wejście");
         return 0;
     }
     // Błąd odczytu i rozłączenie kończą przebieg jak koniec wejścia w tym samym miejscu.
@@ -266,5 +291,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     wymagaj(pociety.bledy == bladOdczytu, "błąd odczytu bez komunikatu na stderr");
     wymagaj(pociety.wyjscie == urwany.wyjscie,
             "po błędzie odczytu wyjście inne niż po końcu wejścia w tym miejscu");
+    wymagaj(!pociety.przesuniete, "cofnięcie wejścia po błędzie odczytu");
     return 0;
 }

@@ -81,6 +81,12 @@ int main()
     // był pierwszy (jak przy rozłączonym terminalu, który jest i wejściem,
     // i wyjściem).
     buforWyjscia.zamknij();
+    // Reszta wejścia zostaje dla tego, kto czyta ten plik dalej, np.
+    // { kalendarz; kalendarz; } < dwie_sesje. Tylko po udanym przebiegu:
+    // po błędzie nie wiadomo, co naprawdę zostało przetworzone.
+    if (buforWyjscia.blad() == 0) {
+        buforWejscia.oddajReszte();
+    }
     if (buforWejscia.blad() != 0) {
         std::cerr << "kalendarz: błąd odczytu: " << std::strerror(buforWejscia.blad()) << '\n';
     }

@@ -21,6 +21,7 @@ WywolaniaSystemowe wywolaniaSystemowe{
     .czekaj = ::poll,
     .atrybutyTerminala = ::tcgetattr,
     .zamknij = ::close,
+    .przesun = ::lseek,
 };
 
 namespace {
@@ -208,6 +209,22 @@ BuforWejscia::int_type BuforWejscia::underflow()
         koniec = true;
         return traits_type::eof();
     }
+}
+
+void BuforWejscia::oddajReszte()
+{
+    const auto reszta = static_cast<off_t>(egptr() - gptr());
+    if (reszta == 0) {
+        return; // także po końcu wejścia i po błędzie odczytu: bufor jest wtedy pusty
+    }
+    if (wywolaniaSystemowe.przesun(deskryptor, -reszta, SEEK_CUR) < 0) {
+        if (errno != ESPIPE) {
+            bladOdczytu = errno;
+        }
+        return;
+    }
+    // Oddane bajty należą już do następnego czytelnika.
+    setg(bufor->data(), bufor->data(), bufor->data());
 }
 
 PodpieteBufory::PodpieteBufory(BuforWejscia& wejscie, BuforWyjscia& wyjscie)

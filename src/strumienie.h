@@ -13,15 +13,16 @@
 #include <termios.h>
 
 // Wywołania systemowe, którymi bufory czytają, piszą, czekają na deskryptor,
-// pytają terminal o tryb i zamykają wyjście. Zwykle to read, write, poll,
-// tcgetattr i close; fuzzer i testy podstawiają własne, żeby wstrzykiwać
-// EINTR, EAGAIN, krótkie odczyty i zapisy, rozłączenia oraz błędy.
+// pytają terminal o tryb, zamykają wyjście i cofają wejście. Zwykle to read,
+// write, poll, tcgetattr, close i lseek; fuzzer i testy podstawiają własne,
+// żeby wstrzykiwać EINTR, EAGAIN, krótkie odczyty i zapisy, rozłączenia oraz błędy.
 struct WywolaniaSystemowe {
     ssize_t (*czytaj)(int, void*, std::size_t);
     ssize_t (*pisz)(int, const void*, std::size_t);
     int (*czekaj)(pollfd*, nfds_t, int);
     int (*atrybutyTerminala)(int, termios*);
     int (*zamknij)(int);
+    off_t (*przesun)(int, off_t, int);
 };
 
 extern WywolaniaSystemowe wywolaniaSystemowe;
@@ -64,6 +65,13 @@ private:
 class BuforWejscia : public std::streambuf {
 public:
     BuforWejscia(int fd, BuforWyjscia& doWypchniecia);
+
+    // Oddaje plikowi to, co przeczytane, a nieprzetworzone: przesuwa pozycję
+    // wejścia z powrotem tuż za ostatni przetworzony bajt, jak head czy read
+    // z powłoki, więc następny czytelnik tego samego pliku zaczyna od reszty.
+    // Potoku i terminala nie da się przesunąć, więc tam reszta przepada,
+    // bez błędu; inny błąd lseek liczy się jak błąd odczytu.
+    void oddajReszte();
 
     // errno nieudanego odczytu albo 0 (także po zwykłym końcu wejścia).
     // Rozłączony terminal to EIO, choć jądro zgłasza go jak koniec wejścia.

@@ -48,8 +48,8 @@ def czekaj_na_koniec(proces, opis):
 
 # Numery wywołań systemowych, w których program czeka, z /proc/PID/syscall.
 NUMERY_WYWOLAN = {
-    "x86_64": {"read": {0}, "poll": {7, 271}},
-    "aarch64": {"read": {63}, "poll": {73}},
+    "x86_64": {"read": {0}, "write": {1}, "poll": {7, 271}},
+    "aarch64": {"read": {63}, "write": {64}, "poll": {73}},
 }
 
 
@@ -64,7 +64,7 @@ def czekaj_az_zablokowany(pid, wywolanie, fd=0):
             pola = plik.read().split()
         # Dla poll pierwszym argumentem jest tablica, nie deskryptor.
         if pola and pola[0].isdigit() and int(pola[0]) in numery \
-                and (wywolanie != "read" or int(pola[1], 16) == fd):
+                and (wywolanie == "poll" or int(pola[1], 16) == fd):
             return
         time.sleep(0.001)
     sys.exit(f"program nie czeka w {wywolanie}")
@@ -367,6 +367,22 @@ def brak_pamieci_na_liste(program, _):
                  TYTUL + PYTANIA)
 
 
+def niedokonczone_wydarzenie(program, _):
+    # Wejście kończy się tuż po nazwie: wydarzenia bez liczb nie ma na liście.
+    # Kopia nazwy na liście nie zmieściłaby się w pamięci, więc jej próba
+    # kończy się brakiem pamięci zamiast zwykłego końca.
+    def ogranicz():
+        resource.setrlimit(resource.RLIMIT_AS, (LIMIT_PAMIECI, LIMIT_PAMIECI))
+
+    with plik_wejscia(b"x" * NAZWA_NA_RAZ + b"\n") as plik:
+        proces = subprocess.run([program], stdin=plik, capture_output=True,
+                                preexec_fn=ogranicz, timeout=LIMIT_S)
+    oczekuj("stderr", proces.stderr, b"")
+    oczekuj("wynik", proces.returncode, 0)
+    oczekuj("stdout", proces.stdout, TYTUL + "Nazwa wydarzenia: Dzień: \n".encode()
+            + POKAZAC + ZAMKNIECIE)
+
+
 def brak_pamieci_na_starcie(program, przebiegi):
     # Limit tuż poniżej tego, czego program potrzebuje na start: zamiast
     # przerwania w środku biblioteki C++ (i zgubionego wyjścia) ma być
@@ -404,6 +420,98 @@ def brak_pamieci_na_starcie(program, przebiegi):
         brakow += 1
     if brakow == 0:
         sys.exit(f"poniżej {gorny} KiB ani razu nie zabrakło pamięci w samym programie")
+
+
+def wyjscie_zamkniete_przed_komunikatem(program, _):
+    # Standardowe wyjście program zamyka na końcu przebiegu, zanim napisze
+    # przyczynę błędu. Potok stderr jest pełny, więc program czeka na zapis
+    # komunikatu; stdout ma już wtedy dać całe wyjście i koniec pliku.
+    bledy_czytaj, bledy_pisz = os.pipe()
+    os.set_blocking(bledy_pisz, False)
+    zapchane = 0
+    try:
+        while True:
+            zapchane += os.write(bledy_pisz, b"z" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(bledy_pisz, True)
+    katalog = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+    proces = subprocess.Popen([program], stdin=katalog, stdout=subprocess.PIPE,
+                              stderr=bledy_pisz)
+    os.close(katalog)
+    os.close(bledy_pisz)
+    czekaj_az_zablokowany(proces.pid, "write", fd=2)
+    wyjscie = proces.stdout.fileno()
+    os.set_blocking(wyjscie, False)
+    otrzymane = b""
+    try:
+        while kawalek := os.read(wyjscie, 65536):
+            otrzymane += kawalek
+    except BlockingIOError:
+        # Wyjście wciąż otwarte: przyczyna błędu szłaby przed zamknięciem.
+        zamkniete = False
+    else:
+        zamkniete = True
+    bledy = b""
+    while kawalek := os.read(bledy_czytaj, 65536):
+        bledy += kawalek
+    os.close(bledy_czytaj)
+    oczekuj("wynik", czekaj_na_koniec(proces, "pełny potok stderr"), 1)
+    oczekuj("stdout, gdy program czeka na stderr", otrzymane,
+            TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
+    oczekuj("stdout zamknięte przed zapisem na stderr", zamkniete, True)
+    oczekuj("stderr", bledy[zapchane:], blad_odczytu("Is a directory"))
+
+
+def reszta_wejscia(program, przebiegi):
+    # Po udanym przebiegu pozycja wejścia z pliku jest tuż za ostatnim
+    # przetworzonym bajtem (zamykający klawisz się liczy, reszta jego linii
+    # już nie): następny czytelnik tego samego pliku dostaje resztę. Potoku
+    # przesunąć się nie da i to nie błąd.
+    wejscie, wyjscie = przyklad(przebiegi)
+    bez_enter = wejscie[:-1]
+    # (opis, wejście, ile przebiegów, pozycja po nich; None: wejście z potoku)
+    przypadki = [
+        ("reszta po przebiegu", wejscie + b"reszta\n", 1, len(wejscie)),
+        ("tekst za zamykającym klawiszem", bez_enter + b"abc\nreszta\n", 1, len(bez_enter) + 1),
+        ("dwie sesje z jednego pliku", wejscie * 2 + b"reszta\n", 2, 2 * len(wejscie)),
+        ("potok", wejscie + b"reszta\n", 1, None),
+    ]
+    for opis, dane, sesje, pozycja in przypadki:
+        with plik_wejscia(dane) as plik:
+            for sesja in range(1, sesje + 1):
+                if pozycja is None:
+                    proces = subprocess.run([program], input=dane, capture_output=True,
+                                            timeout=LIMIT_S)
+                else:
+                    proces = subprocess.run([program], stdin=plik, capture_output=True,
+                                            timeout=LIMIT_S)
+                oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
+                oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
+                oczekuj(f"{opis}, przebieg {sesja}: stdout", proces.stdout, wyjscie)
+            if pozycja is not None:
+                oczekuj(f"{opis}: pozycja wejścia", plik.tell(), pozycja)
+                oczekuj(f"{opis}: reszta dla następnego", plik.read(), dane[pozycja:])
+
+
+def reszta_po_bledzie_zapisu(program, przebiegi):
+    # Wyjście do pliku przyjmuje tylko pierwszy blok (tytuł i pierwsze pytanie),
+    # a reszta nie wejdzie przy zamknięciu: po błędzie nie wiadomo, co naprawdę
+    # przetworzono, więc pozycja wejścia zostaje tam, dokąd program przeczytał.
+    wejscie, _ = przyklad(przebiegi)
+    dane = wejscie + b"reszta\n"
+    limit = len(TYTUL + b"Nazwa wydarzenia: ")
+
+    def ogranicz():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    with plik_wejscia(dane) as plik, tempfile.TemporaryFile() as wyjscie:
+        proces = subprocess.run([program], stdin=plik, stdout=wyjscie, stderr=subprocess.PIPE,
+                                preexec_fn=ogranicz, timeout=LIMIT_S)
+        oczekuj("wynik", proces.returncode, 1)
+        oczekuj("stderr", proces.stderr, blad_zapisu("File too large"))
+        oczekuj("pozycja wejścia", plik.tell(), len(dane))
 
 
 def surowy_terminal():
@@ -515,6 +623,10 @@ SPRAWDZENIA = {
     "brak_pamieci_na_linie": brak_pamieci_na_linie,
     "brak_pamieci_na_liste": brak_pamieci_na_liste,
     "liczba_zapisow": liczba_zapisow,
+    "niedokonczone_wydarzenie": niedokonczone_wydarzenie,
+    "wyjscie_zamkniete_przed_komunikatem": wyjscie_zamkniete_przed_komunikatem,
+    "reszta_wejscia": reszta_wejscia,
+    "reszta_po_bledzie_zapisu": reszta_po_bledzie_zapisu,
 }
 
 if __name__ == "__main__":

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace {
 
 // Jedna odpowiedź podstawionego wywołania: bajty (dla odczytu), liczba
@@ -37,7 +40,7 @@ Odpowiedz blad(int numer)
 // Czym dla buforów jest deskryptor, gdy pytają go o tryb terminala.
 enum class Terminal { brak, kanoniczny, niekanoniczny, rozlaczony };
 
-// Podstawia read, write, poll, tcgetattr i close skryptem odpowiedzi
+// Podstawia read, write, poll, tcgetattr, close i lseek skryptem odpowiedzi
 // i zapisuje, co i w jakiej kolejności bufory z nimi robią.
 class ZeSkryptem : public ::testing::Test {
 protected:
@@ -49,7 +52,8 @@ protected:
                               .pisz = pisz,
                               .czekaj = czekaj,
                               .atrybutyTerminala = atrybuty,
-                              .zamknij = zamknij};
+                              .zamknij = zamknij,
+                              .przesun = przesun};
     }
     void TearDown() override
     {
@@ -63,6 +67,7 @@ protected:
     std::deque<short> oczekiwania;
     Terminal terminal = Terminal::brak;
     int bladZamkniecia = 0;
+    int bladPrzesuniecia = 0;
     std::vector<std::string> dziennik;
     std::string zapisane;
 
@@ -155,6 +160,18 @@ private:
             return -1;
         }
         return 0;
+    }
+
+    static off_t przesun(int /*fd*/, off_t oIle, int skad)
+    {
+        ZeSkryptem& t = *biezacy;
+        EXPECT_EQ(skad, SEEK_CUR);
+        t.dziennik.push_back("przesun " + std::to_string(oIle));
+        if (t.bladPrzesuniecia != 0) {
+            errno = t.bladPrzesuniecia;
+            return -1;
+        }
+        return 100;
     }
 
     static ZeSkryptem* biezacy;
@@ -264,9 +281,11 @@ TEST_F(BuforWejsciaTest, NieCzytaGdyWyjsciaNieDaSieZapisac)
     EXPECT_EQ(dziennik, (std::vector<std::string>{"pisz: błąd"}));
 }
 
-// Skrypt odczytów i poll po EAGAIN na wejściu oraz oczekiwany wynik.
+// Skrypt odczytów i poll po EAGAIN (albo, bez trybu kanonicznego, po 0 bajtów)
+// na wejściu oraz oczekiwany wynik.
 struct Rozlaczenie {
     const char* nazwa;
+    Terminal terminal;
     std::deque<Odpowiedz> odczyty;
     std::deque<short> oczekiwania;
     int znak;
@@ -283,6 +302,7 @@ class RozlaczenieWCzasieCzekania : public ZeSkryptem,
 
 TEST_P(RozlaczenieWCzasieCzekania, KonczySieBledemTylkoBezWyjscia)
 {
+    terminal = GetParam().terminal;
     odczyty = GetParam().odczyty;
     oczekiwania = GetParam().oczekiwania;
 
@@ -298,21 +318,115 @@ INSTANTIATE_TEST_SUITE_P(
     Przypadki, RozlaczenieWCzasieCzekania,
     ::testing::Values(
         // Potok zamknięty w czasie czekania: następny odczyt daje zwykły koniec.
-        Rozlaczenie{"potokZamkniety", {blad(EAGAIN), bajty("")}, {POLLHUP}, koniec, 0},
-        // FIFO bez pisarza, który zaraz potem przychodzi nowy: czekamy dalej.
         Rozlaczenie{
-            "noweFifo", {blad(EAGAIN), blad(EAGAIN), bajty("x")}, {POLLHUP, POLLIN}, 'x', 0},
+            "potokZamkniety", Terminal::brak, {blad(EAGAIN), bajty("")}, {POLLHUP}, koniec, 0},
+        // FIFO bez pisarza, który zaraz potem przychodzi nowy: czekamy dalej.
+        Rozlaczenie{"noweFifo",
+                    Terminal::brak,
+                    {blad(EAGAIN), blad(EAGAIN), bajty("x")},
+                    {POLLHUP, POLLIN},
+                    'x',
+                    0},
         // Deskryptor, który po rozłączeniu wciąż daje EAGAIN, a poll znów
         // rozłączenie: błąd, a nie pętla bez końca.
-        Rozlaczenie{
-            "wciazRozlaczony", {blad(EAGAIN), blad(EAGAIN)}, {POLLHUP, POLLHUP}, koniec, EIO}),
+        Rozlaczenie{"wciazRozlaczony",
+                    Terminal::brak,
+                    {blad(EAGAIN), blad(EAGAIN)},
+                    {POLLHUP, POLLHUP},
+                    koniec,
+                    EIO},
+        // Gotowość między dwoma rozłączeniami: drugie liczy się od nowa.
+        Rozlaczenie{"gotowoscMiedzyRozlaczeniami",
+                    Terminal::brak,
+                    {blad(EAGAIN), blad(EAGAIN), blad(EAGAIN), bajty("x")},
+                    {POLLHUP, POLLIN, POLLHUP},
+                    'x',
+                    0},
+        // Terminal z VMIN=0 czeka po pustym odczycie; dwa rozłączenia z rzędu
+        // to błąd odczytu, a nie zwykły koniec wejścia.
+        Rozlaczenie{"vmin0Rozlaczony",
+                    Terminal::niekanoniczny,
+                    {bajty(""), bajty("")},
+                    {POLLHUP, POLLHUP},
+                    koniec,
+                    EIO}),
+    nazwaPrzypadku);
+
+// Rozłączenie w czasie jednego odczytu nie przechodzi na następny: każdy
+// odczyt zaczyna liczyć rozłączenia od zera.
+TEST_F(BuforWejsciaTest, RozlaczenieNieprzechodziNaNastepnyOdczyt)
+{
+    odczyty = {blad(EAGAIN), bajty("x"), blad(EAGAIN), bajty("y")};
+    oczekiwania = {POLLHUP, POLLHUP};
+
+    EXPECT_EQ(wejscie.get(), 'x');
+    EXPECT_EQ(wejscie.get(), 'y');
+    EXPECT_EQ(buforWejscia.blad(), 0);
+    EXPECT_TRUE(odczyty.empty());
+    EXPECT_TRUE(oczekiwania.empty());
+}
+
+// Po przebiegu: odczyty, ile z nich przetworzono (linie), wynik lseek
+// i oczekiwane wywołania oraz błąd.
+struct OddanieReszty {
+    const char* nazwa;
+    std::deque<Odpowiedz> odczyty;
+    int linii;
+    int bladPrzesuniecia;
+    std::vector<std::string> dziennik;
+    int bladOdczytu;
+};
+
+void PrintTo(const OddanieReszty& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
+class OddanieResztyWejscia : public ZeSkryptem,
+                             public ::testing::WithParamInterface<OddanieReszty> {};
+
+TEST_P(OddanieResztyWejscia, CofaPozycjeOTyleIleNieprzetworzone)
+{
+    odczyty = GetParam().odczyty;
+    bladPrzesuniecia = GetParam().bladPrzesuniecia;
+    terminal = Terminal::kanoniczny;
+
+    std::string linia;
+    for (int i = 0; i < GetParam().linii; ++i) {
+        std::getline(wejscie, linia);
+    }
+    dziennik.clear();
+    buforWejscia.oddajReszte();
+    EXPECT_EQ(dziennik, GetParam().dziennik);
+    EXPECT_EQ(buforWejscia.blad(), GetParam().bladOdczytu);
+    EXPECT_TRUE(odczyty.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Przypadki, OddanieResztyWejscia,
+    ::testing::Values(
+        // Dwie linie w buforze, przetworzona jedna: druga wraca do pliku.
+        OddanieReszty{"resztaWPliku", {bajty("ab\ncde\n")}, 1, 0, {"przesun -4"}, 0},
+        // Reszta z drugiego bloku: liczy się tylko to, co zostało w buforze.
+        OddanieReszty{
+            "resztaZDrugiegoOdczytu", {bajty("a"), bajty("b\ncd")}, 1, 0, {"przesun -2"}, 0},
+        OddanieReszty{"wszystkoPrzetworzone", {bajty("ab\n")}, 1, 0, {}, 0},
+        OddanieReszty{"poKoncuWejscia", {bajty("ab"), bajty("")}, 1, 0, {}, 0},
+        OddanieReszty{"poBledzieOdczytu", {bajty("ab"), blad(EIO)}, 1, 0, {}, EIO},
+        // Potok, terminal, gniazdo: reszty nie da się oddać i to nie błąd.
+        OddanieReszty{"potok", {bajty("ab\ncd")}, 1, ESPIPE, {"przesun -2"}, 0},
+        // Plik, którego pozycji nie da się cofnąć: następny czytelnik dostałby
+        // nie to, co trzeba.
+        OddanieReszty{
+            "nieudanePrzesuniecie", {bajty("ab\ncd")}, 1, EINVAL, {"przesun -2"}, EINVAL}),
     nazwaPrzypadku);
 
 using BuforWyjsciaTest = ZeSkryptem;
 
 TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
 {
-    // Terminal bez drugiej strony: poll zgłasza rozłączenie, a write wciąż EAGAIN.
+    // Terminal bez drugiej strony: poll zgłasza rozłączenie, a
+    // write wciąż EAGAIN.
     zapisy = {blad(EAGAIN), blad(EAGAIN)};
     oczekiwania = {POLLHUP, POLLHUP};
     wyjscie << "abc" << std::flush;
@@ -325,7 +439,8 @@ TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
 class PostepKasujeRozlaczenie : public ZeSkryptem,
                                 public ::testing::WithParamInterface<std::deque<short>> {};
 
-// Po rozłączeniu przyszedł postęp: następne rozłączenie liczy się od nowa.
+// Po rozłączeniu przyszedł postęp: następne rozłączenie liczy się
+// od nowa.
 TEST_P(PostepKasujeRozlaczenie, WszystkoDochodzi)
 {
     zapisy = {blad(EAGAIN), przyjmij(2), blad(EAGAIN)};
@@ -376,8 +491,8 @@ void PrintTo(const BladZapisu& przypadek, std::ostream* strumien)
 
 class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterface<BladZapisu> {};
 
-// Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a dalej
-// program już niczego nie próbuje pisać.
+// Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a
+// dalej program już niczego nie próbuje pisać.
 TEST_P(PierwszyBladZapisu, JestZapamietanyIKonczyPisanie)
 {
     zapisy = {przyjmij(2), GetParam().odpowiedz, blad(EPIPE)};
@@ -397,8 +512,9 @@ INSTANTIATE_TEST_SUITE_P(Bledy, PierwszyBladZapisu,
                                            BladZapisu{"zeroBajtow", przyjmij(0), EIO}),
                          nazwaPrzypadku);
 
-// Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd (NFS, FUSE)
-// liczy się jak błąd zapisu, ale nie przykrywa wcześniejszego.
+// Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd
+// (NFS, FUSE) liczy się jak błąd zapisu, ale nie przykrywa
+// wcześniejszego.
 struct Zamkniecie {
     const char* nazwa;
     std::deque<Odpowiedz> zapisy;
