@@ -262,13 +262,27 @@ class Pulpit:
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
         okno = self.czekaj(okno_albo_koniec, "okno xterm")
-        xterm = int(self.xdotool("getwindowpid", okno).stdout)
-        with open(f"/proc/{xterm}/cmdline", "rb") as plik:
-            polecenie = plik.read().split(b"\0")[:-1]
+        try:
+            xterm = int(self.xdotool("getwindowpid", okno).stdout)
+            with open(f"/proc/{xterm}/cmdline", "rb") as plik:
+                polecenie = plik.read().split(b"\0")[:-1]
+        except (BladSrodowiska, ValueError, OSError):
+            # Terminal z programem, który kończy się od razu, znika w tej chwili.
+            if self.okna_xterm():
+                raise
+            raise Niepowodzenie("okno xterm zniknęło zaraz po pojawieniu się") from None
         print(f"  okno {okno}: {' '.join(a.decode(errors='replace') for a in polecenie)}")
         if xterm not in self.uruchomione():
             raise Niepowodzenie(f"okno xterm nie pochodzi z gio launch (proces {xterm})")
-        self.xdotool("windowfocus", "--sync", okno)
+
+        # Bez menedżera okien fokus dajemy sami; klawisze z XTEST idą do okna
+        # z fokusem. Czekamy, aż serwer X go pokaże.
+        def fokus():
+            if self.xdotool("getwindowfocus", sprawdz=False).stdout.split() == [okno]:
+                return True
+            self.xdotool("windowfocus", okno, sprawdz=False)
+            return False
+        self.czekaj(fokus, "fokus na oknie xterm", xterm)
 
         def ekran():
             przed = self.liczba_ekranow(zrzuty)
