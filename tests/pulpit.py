@@ -50,6 +50,10 @@ LIMIT_S = 120
 PRZED_XTERM = ["xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal",
                "xfce4-terminal", "tilix", "konsole", "nxterm", "color-xterm",
                "rxvt", "dtterm"]
+# GLib Debiana 13 próbuje jeszcze x-terminal-emulator, zaraz po konsole. Tę
+# alternatywę rejestruje też pakiet xterm, z nakładkami lxterm i uxterm, które
+# uruchamiają xterm z klasą UXTerm; nazwa okna to wtedy nadal "xterm".
+PROGRAMY_XTERM = {"xterm", "lxterm", "uxterm", "koi8rxterm"}
 
 # (pytanie, które ma być ostatnią niepustą linią ekranu, odpowiedź z klawiatury)
 ROZMOWA = [
@@ -171,7 +175,7 @@ class Pulpit:
         return wynik
 
     def okna_xterm(self):
-        wynik = self.xdotool("search", "--onlyvisible", "--class", "^XTerm$", sprawdz=False)
+        wynik = self.xdotool("search", "--onlyvisible", "--classname", "^xterm$", sprawdz=False)
         return wynik.stdout.split()
 
     def zbierz(self):
@@ -240,9 +244,10 @@ class Pulpit:
         zrzuty = os.path.join(self.katalog, f"ekrany.{numer}")
         zasoby = os.path.join(self.katalog, f"zasoby.{numer}")
         with open(zasoby, "w") as plik:
-            plik.write(f"XTerm*printerCommand: cat >> {shlex.quote(zrzuty)}\n"
-                       "XTerm*printerFormFeed: true\n"
-                       "XTerm*VT100.translations: #override <Key>F12: print(colorAttrs)\n")
+            # Bez klasy na początku: uxterm zmienia klasę na UXTerm.
+            plik.write(f"*printerCommand: cat >> {shlex.quote(zrzuty)}\n"
+                       "*printerFormFeed: true\n"
+                       "*VT100.translations: #override <Key>F12: print(colorAttrs)\n")
         env = dict(self.env, XENVIRONMENT=zasoby)
         log = f"gio.{numer}.log"
         with open(os.path.join(self.katalog, log), "wb") as wyjscie:
@@ -266,6 +271,7 @@ class Pulpit:
             xterm = int(self.xdotool("getwindowpid", okno).stdout)
             with open(f"/proc/{xterm}/cmdline", "rb") as plik:
                 polecenie = plik.read().split(b"\0")[:-1]
+            program = os.path.realpath(f"/proc/{xterm}/exe")
         except (BladSrodowiska, ValueError, OSError):
             # Terminal z programem, który kończy się od razu, znika w tej chwili.
             if self.okna_xterm():
@@ -274,6 +280,8 @@ class Pulpit:
         print(f"  okno {okno}: {' '.join(a.decode(errors='replace') for a in polecenie)}")
         if xterm not in self.uruchomione():
             raise Niepowodzenie(f"okno xterm nie pochodzi z gio launch (proces {xterm})")
+        if os.path.basename(program) != "xterm":
+            raise Niepowodzenie(f"okno „xterm” ma proces {program}, nie xterm")
 
         # Bez menedżera okien fokus dajemy sami; klawisze z XTEST idą do okna
         # z fokusem. Czekamy, aż serwer X go pokaże.
@@ -356,6 +364,9 @@ def main():
         print(f"Exec=kalendarz nie wskazuje na {prefiks}/bin/kalendarz, tylko na {program}")
         return 1
     inne = [t for t in PRZED_XTERM if shutil.which(t, path=sciezka)]
+    alternatywa = shutil.which("x-terminal-emulator", path=sciezka)
+    if alternatywa and os.path.basename(os.path.realpath(alternatywa)) not in PROGRAMY_XTERM:
+        inne.append(f"x-terminal-emulator → {os.path.realpath(alternatywa)}")
     if inne or not shutil.which("xterm", path=sciezka):
         print(f"GLib nie wybierze xterm: przed nim znajdzie {inne}" if inne else "brak xterm")
         return 1
