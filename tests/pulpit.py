@@ -15,7 +15,7 @@ użytkownik. F12 to też klawisz z xdotool, a xterm go przechwytuje: program go
 nie dostaje.
 
 Każda odpowiedź idzie dopiero wtedy, gdy ostatnia niepusta linia ekranu to
-pytanie. Na końcu ekran ma pokazać żółty blok wydarzenia, a po zamykającym
+pytanie, a ENTER po niej dopiero wtedy, gdy widać ją na ekranie. Na końcu ekran ma pokazać żółty blok wydarzenia, a po zamykającym
 ENTER okno ma zniknąć, a terminal i program się zakończyć. Wszystkie czekania to
 czekania na warunek; LIMIT_S to tylko siatka bezpieczeństwa na zawieszenie.
 
@@ -314,7 +314,10 @@ class Pulpit:
         for pytanie, odpowiedz in ROZMOWA:
             czekaj_na_linie(pytanie)
             self.bylo_pytanie = True
+            # ENTER dopiero, gdy terminal pokazał wpisaną odpowiedź: wtedy
+            # to samo pytanie po odpowiedzi nie wygląda już na następne.
             self.xdotool("type", "--", odpowiedz)
+            czekaj_na_linie(f"{pytanie} {odpowiedz}")
             self.xdotool("key", "Return")
         linie = czekaj_na_linie(ZAMKNIECIE)
 
