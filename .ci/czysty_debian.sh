@@ -21,8 +21,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 if ! command -v debootstrap >/dev/null; then
-    apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap
+    apt-get -o DPkg::Lock::Timeout=900 update -q
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q debootstrap
 fi
 
 # Lustro z konfiguracji apt: źródło głównego archiwum wydania tej maszyny
