@@ -563,6 +563,7 @@ POMINIETY = 77
 if __name__ == "__main__":
     nazwa, emulator = sys.argv[3], sys.argv[4:]
     if emulator and nazwa in POD_EMULATOREM_NIEMOZLIWE:
-        print(f"pominięte pod emulatorem {emulator[0]}: {POD_EMULATOREM_NIEMOZLIWE[nazwa]}")
+        print(f"odpornosc.{nazwa} pominięte pod emulatorem {emulator[0]}: "
+              f"{POD_EMULATOREM_NIEMOZLIWE[nazwa]}")
         sys.exit(POMINIETY)
     SPRAWDZENIA[nazwa]([*emulator, sys.argv[1]], sys.argv[2])
