@@ -145,5 +145,6 @@ void Event::wprowadzWydarzenie()
 bool Event::czyToJestLiczba(std::string tekst) // NOLINT(performance-unnecessary-value-param)
 {
     // Bez indeksu typu int: linia nie ma limitu długości poza pamięcią.
-    return std::ranges::all_of(tekst, [](char znak) { return znak >= '0' && znak <= '9'; });
+    return std::all_of(tekst.begin(), tekst.end(),
+                       [](char znak) { return znak >= '0' && znak <= '9'; });
 }

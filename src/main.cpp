@@ -40,7 +40,8 @@ int main()
     const std::array<std::string_view, 12> tablicaOdpowiedziTak{
         "Tak", "tak", "T", "t", "Yes", "yes", "y", "Y", "taa", "yee", "ta", "Ta"};
     const auto czyTak = [&tablicaOdpowiedziTak](const std::string& odpowiedz) {
-        return std::ranges::find(tablicaOdpowiedziTak, odpowiedz) != tablicaOdpowiedziTak.end();
+        return std::find(tablicaOdpowiedziTak.begin(), tablicaOdpowiedziTak.end(), odpowiedz) !=
+               tablicaOdpowiedziTak.end();
     };
     std::string odpowiedzCin;
     std::string odpowiedzCout;

@@ -22,7 +22,8 @@ odczyt, gdy nic nie wpisano, daje od razu 0 bajtów, co nie jest końcem wejści
 (taki terminal klawisza końca wejścia nie ma), więc program ma czekać.
 
 Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny|terminal_vmin0
-                        [pelna|koniec_wejscia|pol_linii|znak]
+                        [pelna|koniec_wejscia|pol_linii|znak [EMULATOR...]]
+Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim.
 """
 
 import os
@@ -128,7 +129,7 @@ def jako_bajty(odpowiedz):
 def rozmawiaj(program, tryb, rozmowa):
     kroki, koncowka = ROZMOWY[rozmowa]
     if tryb == "potok":
-        proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        proces = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         czytaj_fd = proces.stdout.fileno()
 
         def wyslij(odpowiedz):
@@ -149,7 +150,7 @@ def rozmawiaj(program, tryb, rozmowa):
             atrybuty[6][termios.VMIN] = 0 if tryb == "terminal_vmin0" else 1
             atrybuty[6][termios.VTIME] = 0
             termios.tcsetattr(podrzedny, termios.TCSANOW, atrybuty)
-        proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
+        proces = subprocess.Popen(program, stdin=podrzedny, stdout=podrzedny,
                                   stderr=subprocess.DEVNULL, close_fds=True)
         os.close(podrzedny)
         czytaj_fd = glowny
@@ -185,4 +186,4 @@ def rozmawiaj(program, tryb, rozmowa):
 
 
 if __name__ == "__main__":
-    rozmawiaj(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "pelna")
+    rozmawiaj([*sys.argv[4:], sys.argv[1]], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "pelna")

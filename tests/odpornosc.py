@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Program na nietypowym wejściu i wyjściu: zawsze kończy się porządnie.
 
-Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA
+Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA [EMULATOR...]
+
+Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim, a
+sprawdzenie, które pod emulatorem nie może się udać, kończy się wynikiem 77
+(pominięte) z powodem. Numery wywołań read i poll, w których program czeka,
+podaje środowisko: KALENDARZ_NR_READ, KALENDARZ_NR_WRITE i KALENDARZ_NR_POLL
+(numery po przecinku),
+wzięte przy konfiguracji z nagłówków C.
 """
 
 import os
-import platform
 import pty
 import re
 import resource
@@ -24,7 +30,7 @@ LIMIT_S = 60
 
 
 def uruchom(program, wejscie):
-    wynik = subprocess.run([program], input=wejscie, capture_output=True, timeout=LIMIT_S)
+    wynik = subprocess.run(program, input=wejscie, capture_output=True, timeout=LIMIT_S)
     return wynik.returncode, wynik.stdout
 
 
@@ -46,18 +52,20 @@ def czekaj_na_koniec(proces, opis):
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
-# Numery wywołań systemowych, w których program czeka, z /proc/PID/syscall.
-NUMERY_WYWOLAN = {
-    "x86_64": {"read": {0}, "write": {1}, "poll": {7, 271}},
-    "aarch64": {"read": {63}, "write": {64}, "poll": {73}},
-}
+def numery_wywolania(wywolanie):
+    """Numery wywołania w /proc/PID/syscall, z nagłówków C procesu, który widzi
+    jądro (pod emulatorem user-mode to emulator, więc numery gospodarza)."""
+    zmienna = f"KALENDARZ_NR_{wywolanie.upper()}"
+    if not os.environ.get(zmienna):
+        sys.exit(f"brak {zmienna}: numery wywołań podaje ctest (tests/CMakeLists.txt)")
+    return {int(numer) for numer in os.environ[zmienna].split(",")}
 
 
 def czekaj_az_zablokowany(pid, wywolanie, fd=0):
     """Czeka, aż program zablokuje się w podanym wywołaniu na deskryptorze fd:
     dopiero wtedy to, co robimy dalej, trafia na tę ścieżkę programu, a nie
     na tę, na którą akurat zdąży."""
-    numery = NUMERY_WYWOLAN[platform.machine()][wywolanie]
+    numery = numery_wywolania(wywolanie)
     termin = time.monotonic() + LIMIT_S
     while time.monotonic() < termin:
         with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
@@ -115,7 +123,7 @@ def pelne_wyjscie_dev_full(program, przebiegi):
     with open(os.path.join(przebiegi, "przyklad.in"), "rb") as f:
         wejscie = f.read()
     with open("/dev/full", "wb") as pelne:
-        proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=pelne,
+        proces = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=pelne,
                                   stderr=subprocess.PIPE)
         wyslij_ile_przyjmie(proces, wejscie)
         wynik = czekaj_na_koniec(proces, "/dev/full")
@@ -129,7 +137,7 @@ def pelne_wyjscie_wejscie_z_pliku(program, przebiegi):
     # To samo z wejściem z pliku: bez potoku nie ma wyścigu z zakończeniem programu.
     with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
             open("/dev/full", "wb") as pelne:
-        proces = subprocess.run([program], stdin=wejscie, stdout=pelne,
+        proces = subprocess.run(program, stdin=wejscie, stdout=pelne,
                                 stderr=subprocess.PIPE, timeout=LIMIT_S)
     oczekuj("wynik", proces.returncode, 1)
     oczekuj("stderr", proces.stderr,
@@ -147,7 +155,7 @@ def zapis_przerwany_w_polowie(program, przebiegi):
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     with tempfile.TemporaryFile() as plik:
-        proces = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=plik,
+        proces = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=plik,
                                   stderr=subprocess.PIPE, preexec_fn=ogranicz)
         # Po błędzie zapisu program przestaje czytać: reszta wejścia może nie wejść.
         wyslij_ile_przyjmie(proces, wejscie)
@@ -171,14 +179,14 @@ def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
 
 
 def wejscie_zamkniete(program, _):
-    jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$0" <&-', program], None,
+    jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$@" <&-', "sh", *program], None,
                        blad_odczytu("Bad file descriptor"))
 
 
 def wejscie_katalog(program, _):
     katalog = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
     try:
-        jak_pusty_przebieg([program], katalog, blad_odczytu("Is a directory"))
+        jak_pusty_przebieg(program, katalog, blad_odczytu("Is a directory"))
     finally:
         os.close(katalog)
 
@@ -189,13 +197,13 @@ def wejscie_terminal_bez_drugiej_strony(program, _):
     glowny, podrzedny = pty.openpty()
     os.close(podrzedny)
     try:
-        jak_pusty_przebieg([program], glowny, blad_odczytu("Input/output error"))
+        jak_pusty_przebieg(program, glowny, blad_odczytu("Input/output error"))
     finally:
         os.close(glowny)
 
 
 def wejscie_dev_null(program, _):
-    jak_pusty_przebieg([program], subprocess.DEVNULL)
+    jak_pusty_przebieg(program, subprocess.DEVNULL)
 
 
 def dluga_nazwa(program, _):
@@ -234,7 +242,7 @@ def wejscie_nieblokujace(program, _):
     # Każda paczka odpowiedzi idzie dopiero wtedy, gdy program już na nią czeka.
     czytaj, pisz = os.pipe()
     os.set_blocking(czytaj, False)
-    proces = subprocess.Popen([program], stdin=czytaj, stdout=subprocess.PIPE)
+    proces = subprocess.Popen(program, stdin=czytaj, stdout=subprocess.PIPE)
     os.close(czytaj)
     wyjscie = proces.stdout.fileno()
     otrzymane = czytaj_az_do(wyjscie, b"Nazwa wydarzenia: ", "pierwsze pytanie")
@@ -257,7 +265,7 @@ def wyjscie_nieblokujace(program, _):
     czytaj, pisz = os.pipe()
     os.set_blocking(pisz, False)
     with plik_wejscia(wejscie) as plik:
-        proces = subprocess.Popen([program], stdin=plik, stdout=pisz)
+        proces = subprocess.Popen(program, stdin=plik, stdout=pisz)
     os.close(pisz)
     otrzymane = []
     time.sleep(0.2)  # niech program zdąży zapełnić potok
@@ -279,7 +287,7 @@ def wyjscie_terminal_bez_drugiej_strony(program, _):
     wejscie, _ = wiele_wydarzen(3000)
     try:
         with plik_wejscia(wejscie) as plik:
-            proces = subprocess.Popen([program], stdin=plik, stdout=glowny,
+            proces = subprocess.Popen(program, stdin=plik, stdout=glowny,
                                       stderr=subprocess.PIPE)
         oczekuj("wynik", czekaj_na_koniec(proces, "terminal bez drugiej strony"), 1)
         oczekuj("stderr", proces.stderr.read(),
@@ -292,7 +300,7 @@ def terminal_rozlaczony(program, _):
     # Terminal, który jest i wejściem, i wyjściem, rozłącza się, gdy program
     # czeka na nazwę: najpierw błąd odczytu, potem zapisu zamykającego pytania.
     glowny, podrzedny = pty.openpty()
-    proces = subprocess.Popen([program], stdin=podrzedny, stdout=podrzedny,
+    proces = subprocess.Popen(program, stdin=podrzedny, stdout=podrzedny,
                               stderr=subprocess.PIPE)
     os.close(podrzedny)
     czytaj_az_do(glowny, b"Nazwa wydarzenia: ", "rozłączony terminal")
@@ -312,7 +320,7 @@ def wejscie_rozlaczone(program, _):
         glowny, podrzedny = pty.openpty()
         if kiedy == "przed startem":
             os.close(glowny)
-        proces = subprocess.Popen([program], stdin=podrzedny, stdout=subprocess.PIPE,
+        proces = subprocess.Popen(program, stdin=podrzedny, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
         os.close(podrzedny)
         if kiedy == "w czasie odczytu":
@@ -330,57 +338,85 @@ def maly_stos(program, przebiegi):
         resource.setrlimit(resource.RLIMIT_STACK, (128 * 1024, 128 * 1024))
 
     wejscie, oczekiwane = przyklad(przebiegi)
-    proces = subprocess.run([program], input=wejscie, capture_output=True,
+    proces = subprocess.run(program, input=wejscie, capture_output=True,
                             preexec_fn=ogranicz, timeout=LIMIT_S)
     oczekuj("stdout", proces.stdout, oczekiwane)
     oczekuj("wynik", proces.returncode, 0)
 
 
 # Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
-# w pamięci raz (z zapasem na wzrost tekstu), ale jej kopia na liście już nie.
+# w pamięci raz (z zapasem na wzrost tekstu), ale dwie już nie.
 LIMIT_PAMIECI = 216 * 2**20
 NAZWA_NA_RAZ = 15 * 2**23
 
 
-def brak_pamieci(program, wejscie, oczekiwane):
+def z_limitem_pamieci(program, wejscie, limit):
     def ogranicz():
-        resource.setrlimit(resource.RLIMIT_AS, (LIMIT_PAMIECI, LIMIT_PAMIECI))
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     with plik_wejscia(wejscie) as plik:
-        proces = subprocess.run([program], stdin=plik, capture_output=True,
-                                preexec_fn=ogranicz, timeout=LIMIT_S)
-    oczekuj("stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
-    oczekuj("wynik", proces.returncode, 1)
-    oczekuj("stdout", proces.stdout, oczekiwane)
+        return subprocess.run(program, stdin=plik, capture_output=True,
+                              preexec_fn=ogranicz, timeout=LIMIT_S)
+
+
+def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
+    oczekuj(f"{opis}stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
+    oczekuj(f"{opis}wynik", proces.returncode, 1)
+    oczekuj(f"{opis}stdout", proces.stdout, oczekiwane)
+
+
+def najmniejszy_limit(program, wejscie, przeczytana):
+    """Najmniejszy limit przestrzeni adresowej w MiB, przy którym wyjście
+    zaczyna się od podanego tekstu, czyli nazwa z wejścia jest już przeczytana."""
+    def przebieg(mib):
+        return z_limitem_pamieci(program, wejscie, mib * 2**20)
+
+    dolny, gorny = 0, 512
+    proces = przebieg(gorny)
+    oczekuj(f"limit {gorny} MiB: wynik", proces.returncode, 0)
+    while gorny - dolny > 1:
+        srodek = (dolny + gorny) // 2
+        if przebieg(srodek).stdout.startswith(przeczytana):
+            gorny = srodek
+        else:
+            dolny = srodek
+    return gorny
 
 
 def brak_pamieci_na_linie(program, _):
     # Druga nazwa nie mieści się w pamięci: to, co napisane, dochodzi, a
     # przebieg nie udaje końca wejścia.
-    brak_pamieci(program, b"A\n5\n3\n2025\n9\n7\nt\n" + b"x" * (2 * NAZWA_NA_RAZ) + b"\n",
-                 TYTUL + PYTANIA + DALEJ + b"Nazwa wydarzenia: ")
+    wejscie = b"A\n5\n3\n2025\n9\n7\nt\n" + b"x" * (2 * NAZWA_NA_RAZ) + b"\n"
+    oczekuj_braku_pamieci(z_limitem_pamieci(program, wejscie, LIMIT_PAMIECI),
+                          TYTUL + PYTANIA + DALEJ + b"Nazwa wydarzenia: ")
 
 
 def brak_pamieci_na_liste(program, _):
-    # Nazwę da się przeczytać, ale już nie zapisać jej kopii na liście.
-    brak_pamieci(program, b"x" * NAZWA_NA_RAZ + b"\n5\n3\n2025\n9\n7\nn\nt\n\n",
-                 TYTUL + PYTANIA)
+    # Nazwę da się przeczytać, ale już nie zapisać jej kopii na liście. Ile
+    # pamięci bierze czytanie, zależy od tego, jak rośnie std::string danej
+    # biblioteki C++ (libc++ więcej niż libstdc++), więc limit jest szukany:
+    # najmniejszy (co 1 MiB), przy którym nazwa jest już przeczytana, czyli
+    # padły wszystkie pytania o wydarzenie. Z takim limitem kopia nazwy na
+    # liście (30 MiB) zmieścić się już nie może.
+    wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n5\n3\n2025\n9\n7\nn\nt\n\n"
+    gorny = najmniejszy_limit(program, wejscie, TYTUL + PYTANIA)
+    oczekuj_braku_pamieci(z_limitem_pamieci(program, wejscie, gorny * 2**20), TYTUL + PYTANIA,
+                          f"najmniejszy limit z przeczytaną nazwą, {gorny} MiB: ")
 
 
 def niedokonczone_wydarzenie(program, _):
     # Wejście kończy się tuż po nazwie: wydarzenia bez liczb nie ma na liście.
-    # Kopia nazwy na liście nie zmieściłaby się w pamięci, więc jej próba
-    # kończy się brakiem pamięci zamiast zwykłego końca.
-    def ogranicz():
-        resource.setrlimit(resource.RLIMIT_AS, (LIMIT_PAMIECI, LIMIT_PAMIECI))
-
-    with plik_wejscia(b"x" * NAZWA_NA_RAZ + b"\n") as plik:
-        proces = subprocess.run([program], stdin=plik, capture_output=True,
-                                preexec_fn=ogranicz, timeout=LIMIT_S)
-    oczekuj("stderr", proces.stderr, b"")
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, TYTUL + "Nazwa wydarzenia: Dzień: \n".encode()
-            + POKAZAC + ZAMKNIECIE)
+    # Limit jak w brak_pamieci_na_liste: najmniejszy, przy którym nazwa jest
+    # przeczytana; kopia nazwy na liście już by się nie zmieściła, więc próba
+    # jej zapisania kończyłaby się brakiem pamięci zamiast zwykłego końca.
+    przeczytana = TYTUL + "Nazwa wydarzenia: Dzień: ".encode()
+    wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n"
+    gorny = najmniejszy_limit(program, wejscie, przeczytana)
+    proces = z_limitem_pamieci(program, wejscie, gorny * 2**20)
+    opis = f"limit {gorny} MiB: "
+    oczekuj(f"{opis}stderr", proces.stderr, b"")
+    oczekuj(f"{opis}wynik", proces.returncode, 0)
+    oczekuj(f"{opis}stdout", proces.stdout, przeczytana + b"\n" + POKAZAC + ZAMKNIECIE)
 
 
 def brak_pamieci_na_starcie(program, przebiegi):
@@ -393,7 +429,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
     def przebieg(kib):
         def ogranicz():
             resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
-        return subprocess.run([program], input=wejscie, capture_output=True,
+        return subprocess.run(program, input=wejscie, capture_output=True,
                               preexec_fn=ogranicz, timeout=LIMIT_S)
 
     # Najmniejszy limit, przy którym cały przebieg się udaje (co 4 KiB).
@@ -436,7 +472,7 @@ def wyjscie_zamkniete_przed_komunikatem(program, _):
         pass
     os.set_blocking(bledy_pisz, True)
     katalog = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
-    proces = subprocess.Popen([program], stdin=katalog, stdout=subprocess.PIPE,
+    proces = subprocess.Popen(program, stdin=katalog, stdout=subprocess.PIPE,
                               stderr=bledy_pisz)
     os.close(katalog)
     os.close(bledy_pisz)
@@ -481,10 +517,10 @@ def reszta_wejscia(program, przebiegi):
         with plik_wejscia(dane) as plik:
             for sesja in range(1, sesje + 1):
                 if pozycja is None:
-                    proces = subprocess.run([program], input=dane, capture_output=True,
+                    proces = subprocess.run(program, input=dane, capture_output=True,
                                             timeout=LIMIT_S)
                 else:
-                    proces = subprocess.run([program], stdin=plik, capture_output=True,
+                    proces = subprocess.run(program, stdin=plik, capture_output=True,
                                             timeout=LIMIT_S)
                 oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
@@ -507,7 +543,7 @@ def reszta_po_bledzie_zapisu(program, przebiegi):
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     with plik_wejscia(dane) as plik, tempfile.TemporaryFile() as wyjscie:
-        proces = subprocess.run([program], stdin=plik, stdout=wyjscie, stderr=subprocess.PIPE,
+        proces = subprocess.run(program, stdin=plik, stdout=wyjscie, stderr=subprocess.PIPE,
                                 preexec_fn=ogranicz, timeout=LIMIT_S)
         oczekuj("wynik", proces.returncode, 1)
         oczekuj("stderr", proces.stderr, blad_zapisu("File too large"))
@@ -557,7 +593,7 @@ def policz_zapisy(program, wejscie, skad, dokad):
         if dokad == "terminal":
             glowny_wyjscia, stdout = surowy_terminal()
             do_zamkniecia += [glowny_wyjscia, stdout]
-        proces = subprocess.Popen([program], stdin=stdin, stdout=stdout)
+        proces = subprocess.Popen(program, stdin=stdin, stdout=stdout)
         if skad == "terminal":
             os.close(stdin)
             watki.append(w_tle(pisz_wszystko, glowny, wejscie))
@@ -629,5 +665,21 @@ SPRAWDZENIA = {
     "reszta_po_bledzie_zapisu": reszta_po_bledzie_zapisu,
 }
 
+# Czego emulator user-mode (qemu-user) nie pozwala sprawdzić, i dlaczego.
+POD_EMULATOREM_NIEMOZLIWE = {
+    **dict.fromkeys(["brak_pamieci_na_starcie", "brak_pamieci_na_linie", "brak_pamieci_na_liste",
+                     "niedokonczone_wydarzenie"],
+                    "limit przestrzeni adresowej (RLIMIT_AS) ogranicza sam emulator, nie program"),
+    "wejscie_zamkniete": "przy zamkniętym wejściu emulator otwiera plik programu jako deskryptor 0,"
+                         " więc program czyta własny plik zamiast zamkniętego wejścia",
+}
+POMINIETY = 77
+
+
 if __name__ == "__main__":
-    SPRAWDZENIA[sys.argv[3]](sys.argv[1], sys.argv[2])
+    nazwa, emulator = sys.argv[3], sys.argv[4:]
+    if emulator and nazwa in POD_EMULATOREM_NIEMOZLIWE:
+        print(f"odpornosc.{nazwa} pominięte pod emulatorem {emulator[0]}: "
+              f"{POD_EMULATOREM_NIEMOZLIWE[nazwa]}")
+        sys.exit(POMINIETY)
+    SPRAWDZENIA[nazwa]([*emulator, sys.argv[1]], sys.argv[2])
