@@ -67,10 +67,14 @@ ROZMOWA = [
     ("Czy wprowadzić następne wydarzenie? (t/n):", "n"),
     ("Czy chcesz wyświetlić zawartość kalendarza? (t/n):", "t"),
 ]
+TYTUL = ["", "===== KALENDARZ: WYDARZENIA =====", "", "WPROWADZANIE DANYCH...",
+         "Nazwa wydarzenia:"]
 NAGLOWEK = "Wprowadzone wydarzenia:"
 BLOK = ["Spotkanie", "5.3.2025", "9:7"]
 ZAMKNIECIE = "Naciśnij ENTER, aby zakończyć..."
-CZERWONY, ZOLTY = 1, 3
+CZERWONY, ZOLTY, TURKUSOWY = {1}, {3}, {6}
+# Pogrubioną czerń xterm rysuje jako jasną czerń (szary, kolor 8).
+CZARNY = {0, 8}
 # Komunikat o błędzie po odpowiedzi 32 jest wtedy jeszcze na ekranie.
 BLAD = "Dzień nie może być większy niż 31!"
 
@@ -95,7 +99,7 @@ class BladSrodowiska(Exception):
 
 
 def rozbierz_ekran(tekst):
-    """Linie ekranu z xterm jako listy par (znak, kolor liter 0-7 albo None)."""
+    """Linie ekranu z xterm jako listy par (znak, kolor liter 0-15 albo None)."""
     linie, linia, kolor = [], [], None
     for m in re.finditer(r"\x1b\[([0-9;]*)m|\x1b#[0-9]|(\r)|(\n)|(.)", tekst, re.S):
         if m.group(1) is not None:
@@ -107,6 +111,8 @@ def rozbierz_ekran(tekst):
                     kolor = None
                 elif 30 <= p <= 37:
                     kolor = p - 30
+                elif 90 <= p <= 97:
+                    kolor = p - 90 + 8  # jasne odmiany 8-15
                 elif p in (38, 48):
                     # Kolor rozszerzony: 5;n albo 2;r;g;b.
                     i += 2 if i + 1 < len(parametry) and parametry[i + 1] == 5 else 4
@@ -132,6 +138,25 @@ def ostatnia_niepusta(linie):
 
 def pokaz(linie):
     return "\n".join("  |" + tekst_linii(linia) for linia in linie)
+
+
+def sprawdz_kolor(linia, dozwolone):
+    """Każdy znak linii (poza spacjami) ma ten sam kolor liter, jeden z dozwolonych."""
+    kolory = {k for znak, k in linia if znak != " "}
+    if len(kolory) != 1 or not kolory <= dozwolone:
+        raise Niepowodzenie(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie jeden z {dozwolone}")
+
+
+def czy_czeka_na_wejscie(pid):
+    """Proces stoi w wywołaniu systemowym na deskryptorze 0: przy programie,
+    który tylko czyta i pisze, to czekanie na klawisz (poll i write mają inny
+    pierwszy argument). Bez numeru wywołania, więc na każdej architekturze."""
+    try:
+        with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
+            pola = plik.read().split()
+    except OSError:
+        return False
+    return len(pola) > 1 and pola[0].isdigit() and int(pola[1], 16) == 0
 
 
 class Pulpit:
@@ -230,6 +255,21 @@ class Pulpit:
                 pass
         self.czekaj(lambda: not self.uruchomione(), "sprzątnięte procesy z wpisu")
 
+    def program_w_oknie(self, xterm):
+        """Proces programu, którego rodzicem jest xterm okna, albo None."""
+        for nazwa in os.listdir("/proc"):
+            if not nazwa.isdigit():
+                continue
+            try:
+                with open(f"/proc/{nazwa}/stat") as plik:
+                    rodzic = int(plik.read().rsplit(")", 1)[1].split()[1])
+                sciezka = os.path.realpath(f"/proc/{nazwa}/exe")
+            except OSError:
+                continue
+            if rodzic == xterm and sciezka == os.path.join(self.prefiks, "bin", "kalendarz"):
+                return int(nazwa)
+        return None
+
     def zamknij(self):
         self.sprzataj()
         self.xvfb.terminate()
@@ -311,9 +351,16 @@ class Pulpit:
                 raise Niepowodzenie(f"{blad}; ostatni ekran:\n{pokaz(ostatni)}") from None
             return ostatni
 
+        # Pierwszy ekran: pusta linia, turkusowy tytuł, pusta linia, nagłówek
+        # i pierwsze pytanie, od góry okna.
+        linie = czekaj_na_linie(ROZMOWA[0][0])
+        self.bylo_pytanie = True
+        if [tekst_linii(linia) for linia in linie[:len(TYTUL)]] != TYTUL:
+            raise Niepowodzenie(f"pierwszy ekran to nie tytuł i pierwsze pytanie:\n{pokaz(linie)}")
+        sprawdz_kolor(linie[1], TURKUSOWY)
+
         for pytanie, odpowiedz in ROZMOWA:
             czekaj_na_linie(pytanie)
-            self.bylo_pytanie = True
             # ENTER dopiero, gdy terminal pokazał wpisaną odpowiedź: wtedy
             # to samo pytanie po odpowiedzi nie wygląda już na następne.
             self.xdotool("type", "--", odpowiedz)
@@ -336,12 +383,18 @@ class Pulpit:
         kolorowe += [(linia, CZERWONY) for linia in linie if tekst_linii(linia) == BLAD]
         if len(kolorowe) != len(BLOK) + 1:
             raise Niepowodzenie(f"na ekranie nie ma „{BLAD}”:\n{pokaz(linie)}")
+        # Nagłówek listy i zamykające pytanie: pogrubiona czerń.
+        kolorowe += [(linie[poczatek], CZARNY), (linie[teksty.index(ZAMKNIECIE)], CZARNY)]
         for linia, kolor in kolorowe:
-            kolory = {k for znak, k in linia if znak != " "}
-            if kolory != {kolor}:
-                raise Niepowodzenie(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie {kolor}")
+            sprawdz_kolor(linia, kolor)
         print(f"  ekran przed zamknięciem:\n{pokaz(linie)}")
 
+        # Okno ma zniknąć przez ENTER, a nie samo: program z wpisu wciąż
+        # działa i czeka na klawisz.
+        program = self.czekaj(lambda: self.program_w_oknie(xterm), "program z wpisu w oknie xterm",
+                              xterm)
+        self.czekaj(lambda: czy_czeka_na_wejscie(program), "program czeka na zamykający ENTER",
+                    xterm)
         self.xdotool("key", "Return")
         self.czekaj(lambda: not self.okna_xterm() and not self.uruchomione(),
                     "okno zamknięte, xterm i program zakończone po ENTER")
@@ -381,6 +434,11 @@ def main():
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         print("prctl(PR_SET_CHILD_SUBREAPER):", os.strerror(ctypes.get_errno()))
         return 1
+
+    # Przerwane CI albo limit czasu kończą test sygnałem: sprzątanie w finally
+    # ma i wtedy zakończyć Xvfb, terminal i program oraz usunąć katalog.
+    for sygnal in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sygnal, lambda numer, _: sys.exit(128 + numer))
 
     with tempfile.TemporaryDirectory() as katalog:
         pulpit = Pulpit(katalog, prefiks)
