@@ -31,6 +31,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -43,7 +44,6 @@
 #include <sys/poll.h>
 #include <sys/types.h>
 #include <termios.h>
-#include <unistd.h>
 
 // main z src/main.cpp pod inną nazwą (fuzz/CMakeLists.txt).
 extern int kalendarzMain();
