@@ -5,10 +5,9 @@ Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA [EMULATOR...
 
 Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim, a
 sprawdzenie, które pod emulatorem nie może się udać, kończy się wynikiem 77
-(pominięte) z powodem. Numery wywołań read i poll, w których program czeka,
-podaje środowisko: KALENDARZ_NR_READ, KALENDARZ_NR_WRITE i KALENDARZ_NR_POLL
-(numery po przecinku),
-wzięte przy konfiguracji z nagłówków C.
+(pominięte) z powodem. Numery wywołań read, write i poll, w których program
+czeka, podaje środowisko: KALENDARZ_NR_READ, KALENDARZ_NR_WRITE
+i KALENDARZ_NR_POLL (numery po przecinku), wzięte przy konfiguracji z nagłówków C.
 """
 
 import os
@@ -367,20 +366,22 @@ def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
 
 def najmniejszy_limit(program, wejscie, przeczytana):
     """Najmniejszy limit przestrzeni adresowej w MiB, przy którym wyjście
-    zaczyna się od podanego tekstu, czyli nazwa z wejścia jest już przeczytana."""
+    zaczyna się od podanego tekstu, czyli nazwa z wejścia jest już przeczytana,
+    i przebieg z tym limitem."""
     def przebieg(mib):
         return z_limitem_pamieci(program, wejscie, mib * 2**20)
 
     dolny, gorny = 0, 512
-    proces = przebieg(gorny)
-    oczekuj(f"limit {gorny} MiB: wynik", proces.returncode, 0)
+    przy_gornym = przebieg(gorny)
+    oczekuj(f"limit {gorny} MiB: wynik", przy_gornym.returncode, 0)
     while gorny - dolny > 1:
         srodek = (dolny + gorny) // 2
-        if przebieg(srodek).stdout.startswith(przeczytana):
-            gorny = srodek
+        proces = przebieg(srodek)
+        if proces.stdout.startswith(przeczytana):
+            gorny, przy_gornym = srodek, proces
         else:
             dolny = srodek
-    return gorny
+    return gorny, przy_gornym
 
 
 def brak_pamieci_na_linie(program, _):
@@ -399,8 +400,8 @@ def brak_pamieci_na_liste(program, _):
     # padły wszystkie pytania o wydarzenie. Z takim limitem kopia nazwy na
     # liście (30 MiB) zmieścić się już nie może.
     wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n5\n3\n2025\n9\n7\nn\nt\n\n"
-    gorny = najmniejszy_limit(program, wejscie, TYTUL + PYTANIA)
-    oczekuj_braku_pamieci(z_limitem_pamieci(program, wejscie, gorny * 2**20), TYTUL + PYTANIA,
+    gorny, proces = najmniejszy_limit(program, wejscie, TYTUL + PYTANIA)
+    oczekuj_braku_pamieci(proces, TYTUL + PYTANIA,
                           f"najmniejszy limit z przeczytaną nazwą, {gorny} MiB: ")
 
 
@@ -411,8 +412,7 @@ def niedokonczone_wydarzenie(program, _):
     # jej zapisania kończyłaby się brakiem pamięci zamiast zwykłego końca.
     przeczytana = TYTUL + "Nazwa wydarzenia: Dzień: ".encode()
     wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n"
-    gorny = najmniejszy_limit(program, wejscie, przeczytana)
-    proces = z_limitem_pamieci(program, wejscie, gorny * 2**20)
+    gorny, proces = najmniejszy_limit(program, wejscie, przeczytana)
     opis = f"limit {gorny} MiB: "
     oczekuj(f"{opis}stderr", proces.stderr, b"")
     oczekuj(f"{opis}wynik", proces.returncode, 0)
@@ -515,13 +515,10 @@ def reszta_wejscia(program, przebiegi):
     ]
     for opis, dane, sesje, pozycja in przypadki:
         with plik_wejscia(dane) as plik:
+            wejscie_przebiegu = {"input": dane} if pozycja is None else {"stdin": plik}
             for sesja in range(1, sesje + 1):
-                if pozycja is None:
-                    proces = subprocess.run(program, input=dane, capture_output=True,
-                                            timeout=LIMIT_S)
-                else:
-                    proces = subprocess.run(program, stdin=plik, capture_output=True,
-                                            timeout=LIMIT_S)
+                proces = subprocess.run(program, **wejscie_przebiegu, capture_output=True,
+                                        timeout=LIMIT_S)
                 oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
                 oczekuj(f"{opis}, przebieg {sesja}: stdout", proces.stdout, wyjscie)

@@ -147,6 +147,22 @@ def sprawdz_kolor(linia, dozwolone):
         raise Niepowodzenie(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie jeden z {dozwolone}")
 
 
+def dzieci(rodzic):
+    """Żyjące procesy, których rodzicem jest podany proces."""
+    wynik = []
+    for nazwa in os.listdir("/proc"):
+        if not nazwa.isdigit():
+            continue
+        try:
+            with open(f"/proc/{nazwa}/stat") as plik:
+                stat = plik.read()
+        except OSError:
+            continue
+        if int(stat.rsplit(")", 1)[1].split()[1]) == rodzic:
+            wynik.append(int(nazwa))
+    return wynik
+
+
 def czy_czeka_na_wejscie(pid):
     """Proces stoi w wywołaniu systemowym na deskryptorze 0: przy programie,
     który tylko czyta i pisze, to czekanie na klawisz (poll i write mają inny
@@ -217,19 +233,7 @@ class Pulpit:
     def uruchomione(self):
         """Żyjące procesy z wpisu: nasze dzieci oprócz Xvfb."""
         self.zbierz()
-        moj = os.getpid()
-        wynik = []
-        for nazwa in os.listdir("/proc"):
-            if not nazwa.isdigit() or int(nazwa) == self.xvfb.pid:
-                continue
-            try:
-                with open(f"/proc/{nazwa}/stat") as plik:
-                    stat = plik.read()
-            except OSError:
-                continue
-            if int(stat.rsplit(")", 1)[1].split()[1]) == moj:
-                wynik.append(int(nazwa))
-        return wynik
+        return [pid for pid in dzieci(os.getpid()) if pid != self.xvfb.pid]
 
     def czekaj(self, warunek, opis, zywy=None):
         """Czeka na warunek; Niepowodzenie, gdy proces zywy skończy się wcześniej."""
@@ -256,18 +260,11 @@ class Pulpit:
         self.czekaj(lambda: not self.uruchomione(), "sprzątnięte procesy z wpisu")
 
     def program_w_oknie(self, xterm):
-        """Proces programu, którego rodzicem jest xterm okna, albo None."""
-        for nazwa in os.listdir("/proc"):
-            if not nazwa.isdigit():
-                continue
-            try:
-                with open(f"/proc/{nazwa}/stat") as plik:
-                    rodzic = int(plik.read().rsplit(")", 1)[1].split()[1])
-                sciezka = os.path.realpath(f"/proc/{nazwa}/exe")
-            except OSError:
-                continue
-            if rodzic == xterm and sciezka == os.path.join(self.prefiks, "bin", "kalendarz"):
-                return int(nazwa)
+        """Proces programu z instalacji, którego rodzicem jest xterm okna, albo None."""
+        program = os.path.join(self.prefiks, "bin", "kalendarz")
+        for pid in dzieci(xterm):
+            if os.path.realpath(f"/proc/{pid}/exe") == program:
+                return pid
         return None
 
     def zamknij(self):

@@ -366,12 +366,11 @@ TEST_F(BuforWejsciaTest, RozlaczenieNieprzechodziNaNastepnyOdczyt)
     EXPECT_TRUE(oczekiwania.empty());
 }
 
-// Po przebiegu: odczyty, ile z nich przetworzono (linie), wynik lseek
+// Po przebiegu, w którym przetworzono jedną linię: odczyty, wynik lseek
 // i oczekiwane wywołania oraz błąd.
 struct OddanieReszty {
     const char* nazwa;
     std::deque<Odpowiedz> odczyty;
-    int linii;
     int bladPrzesuniecia;
     std::vector<std::string> dziennik;
     int bladOdczytu;
@@ -392,9 +391,7 @@ TEST_P(OddanieResztyWejscia, CofaPozycjeOTyleIleNieprzetworzone)
     terminal = Terminal::kanoniczny;
 
     std::string linia;
-    for (int i = 0; i < GetParam().linii; ++i) {
-        std::getline(wejscie, linia);
-    }
+    std::getline(wejscie, linia);
     dziennik.clear();
     buforWejscia.oddajReszte();
     EXPECT_EQ(dziennik, GetParam().dziennik);
@@ -406,27 +403,24 @@ INSTANTIATE_TEST_SUITE_P(
     Przypadki, OddanieResztyWejscia,
     ::testing::Values(
         // Dwie linie w buforze, przetworzona jedna: druga wraca do pliku.
-        OddanieReszty{"resztaWPliku", {bajty("ab\ncde\n")}, 1, 0, {"przesun -4"}, 0},
+        OddanieReszty{"resztaWPliku", {bajty("ab\ncde\n")}, 0, {"przesun -4"}, 0},
         // Reszta z drugiego bloku: liczy się tylko to, co zostało w buforze.
-        OddanieReszty{
-            "resztaZDrugiegoOdczytu", {bajty("a"), bajty("b\ncd")}, 1, 0, {"przesun -2"}, 0},
-        OddanieReszty{"wszystkoPrzetworzone", {bajty("ab\n")}, 1, 0, {}, 0},
-        OddanieReszty{"poKoncuWejscia", {bajty("ab"), bajty("")}, 1, 0, {}, 0},
-        OddanieReszty{"poBledzieOdczytu", {bajty("ab"), blad(EIO)}, 1, 0, {}, EIO},
+        OddanieReszty{"resztaZDrugiegoOdczytu", {bajty("a"), bajty("b\ncd")}, 0, {"przesun -2"}, 0},
+        OddanieReszty{"wszystkoPrzetworzone", {bajty("ab\n")}, 0, {}, 0},
+        OddanieReszty{"poKoncuWejscia", {bajty("ab"), bajty("")}, 0, {}, 0},
+        OddanieReszty{"poBledzieOdczytu", {bajty("ab"), blad(EIO)}, 0, {}, EIO},
         // Potok, terminal, gniazdo: reszty nie da się oddać i to nie błąd.
-        OddanieReszty{"potok", {bajty("ab\ncd")}, 1, ESPIPE, {"przesun -2"}, 0},
+        OddanieReszty{"potok", {bajty("ab\ncd")}, ESPIPE, {"przesun -2"}, 0},
         // Plik, którego pozycji nie da się cofnąć: następny czytelnik dostałby
         // nie to, co trzeba.
-        OddanieReszty{
-            "nieudanePrzesuniecie", {bajty("ab\ncd")}, 1, EINVAL, {"przesun -2"}, EINVAL}),
+        OddanieReszty{"nieudanePrzesuniecie", {bajty("ab\ncd")}, EINVAL, {"przesun -2"}, EINVAL}),
     nazwaPrzypadku);
 
 using BuforWyjsciaTest = ZeSkryptem;
 
 TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
 {
-    // Terminal bez drugiej strony: poll zgłasza rozłączenie, a
-    // write wciąż EAGAIN.
+    // Terminal bez drugiej strony: poll zgłasza rozłączenie, a write wciąż EAGAIN.
     zapisy = {blad(EAGAIN), blad(EAGAIN)};
     oczekiwania = {POLLHUP, POLLHUP};
     wyjscie << "abc" << std::flush;
@@ -439,8 +433,7 @@ TEST_F(BuforWyjsciaTest, RozlaczenieZamiastGotowosciToBlad)
 class PostepKasujeRozlaczenie : public ZeSkryptem,
                                 public ::testing::WithParamInterface<std::deque<short>> {};
 
-// Po rozłączeniu przyszedł postęp: następne rozłączenie liczy się
-// od nowa.
+// Po rozłączeniu przyszedł postęp: następne rozłączenie liczy się od nowa.
 TEST_P(PostepKasujeRozlaczenie, WszystkoDochodzi)
 {
     zapisy = {blad(EAGAIN), przyjmij(2), blad(EAGAIN)};
@@ -491,8 +484,8 @@ void PrintTo(const BladZapisu& przypadek, std::ostream* strumien)
 
 class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterface<BladZapisu> {};
 
-// Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a
-// dalej program już niczego nie próbuje pisać.
+// Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a dalej
+// program już niczego nie próbuje pisać.
 TEST_P(PierwszyBladZapisu, JestZapamietanyIKonczyPisanie)
 {
     zapisy = {przyjmij(2), GetParam().odpowiedz, blad(EPIPE)};
@@ -512,9 +505,8 @@ INSTANTIATE_TEST_SUITE_P(Bledy, PierwszyBladZapisu,
                                            BladZapisu{"zeroBajtow", przyjmij(0), EIO}),
                          nazwaPrzypadku);
 
-// Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd
-// (NFS, FUSE) liczy się jak błąd zapisu, ale nie przykrywa
-// wcześniejszego.
+// Zamknięcie: najpierw reszta wyjścia, potem close, którego błąd (NFS, FUSE)
+// liczy się jak błąd zapisu, ale nie przykrywa wcześniejszego.
 struct Zamkniecie {
     const char* nazwa;
     std::deque<Odpowiedz> zapisy;
