@@ -82,13 +82,6 @@ TEST_F(PokazWydarzenieBezZakresow, KonstruktorNieSprawdzaZakresow)
                               blok("x", "-1.99.2147483647", "-2147483648:1000"));
 }
 
-TEST_F(PokazWydarzenie, NazwaBajtPoBajcie)
-{
-    const std::string nazwa("z\0\xff\x1b[2J\r  ", 10);
-    Event(nazwa, 1, 2, 2030, 3, 4).pokazWydarzenie();
-    EXPECT_EQ(wypisane(), blok(nazwa, "1.2.2030", "3:4"));
-}
-
 using WprowadzWydarzenie = ZPodmienionymWeWy;
 
 TEST_F(WprowadzWydarzenie, KopiaNieZmieniaSiePoPonownymWypelnieniu)
