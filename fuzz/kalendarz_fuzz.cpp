@@ -308,8 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     }
     // Błąd odczytu i rozłączenie kończą przebieg jak koniec wejścia w tym samym miejscu.
     const Przebieg urwany = wJednymKawalku(wejscie.substr(0, pociety.podane));
-    wymagaj(pociety.bledy == std::string(bladOdczytu) +
-                                 std::string(pociety.zamkniecieZawodzi ? bladZapisu : ""),
+    wymagaj(pociety.bledy ==
+                std::string(bladOdczytu) + std::string(pociety.zamkniecieZawodzi ? bladZapisu : ""),
             "błąd odczytu bez komunikatu na stderr");
     wymagaj(pociety.wyjscie == urwany.wyjscie,
             "po błędzie odczytu wyjście inne niż po końcu wejścia w tym miejscu");

@@ -117,8 +117,6 @@ BuforWyjscia::BuforWyjscia(int fd, WywolaniaSystemowe& systemowe)
     setp(bufor->data(), bufor->data() + bufor->size());
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
 {
     if (!wypchnij()) {
@@ -131,8 +129,6 @@ BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
     return traits_type::not_eof(znak);
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 int BuforWyjscia::sync()
 {
     return wypchnij() ? 0 : -1;
@@ -188,8 +184,6 @@ BuforWejscia::BuforWejscia(int fd, WywolaniaSystemowe& systemowe, BuforWyjscia& 
     setg(bufor->data(), bufor->data(), bufor->data());
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 BuforWejscia::int_type BuforWejscia::underflow()
 {
     if (gptr() < egptr()) {
@@ -207,8 +201,7 @@ BuforWejscia::int_type BuforWejscia::underflow()
     }
     bool poRozlaczeniu = false;
     for (;;) {
-        const ssize_t przeczytane =
-            wywolania->czytaj(deskryptor, bufor->data(), bufor->size());
+        const ssize_t przeczytane = wywolania->czytaj(deskryptor, bufor->data(), bufor->size());
         if (przeczytane > 0) {
             setg(bufor->data(), bufor->data(), bufor->data() + przeczytane);
             return traits_type::to_int_type(*gptr());
@@ -266,8 +259,6 @@ PodpieteBufory::~PodpieteBufory()
     std::cout.rdbuf(staryCout);
 }
 
-// Manipulator: używany jako std::cout << koniecLinii, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 std::ostream& koniecLinii(std::ostream& strumien)
 {
     strumien.put('\n');

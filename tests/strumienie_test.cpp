@@ -560,12 +560,11 @@ TEST_P(KoniecLiniiNaWyjsciu, NaTerminaluWypychaKazdaLinie)
     EXPECT_EQ(pytaniaOTerminal, std::vector<int>{7});
 }
 
-INSTANTIATE_TEST_SUITE_P(Wyjscia, KoniecLiniiNaWyjsciu,
-                         ::testing::Values(KoniecLinii{"terminal",
-                                                       true,
-                                                       {"pisz Pytanie: \n", "pisz ab\n"}},
-                                           KoniecLinii{"plik", false, {}}),
-                         nazwaPrzypadku);
+INSTANTIATE_TEST_SUITE_P(
+    Wyjscia, KoniecLiniiNaWyjsciu,
+    ::testing::Values(KoniecLinii{"terminal", true, {"pisz Pytanie: \n", "pisz ab\n"}},
+                      KoniecLinii{"plik", false, {}}),
+    nazwaPrzypadku);
 
 // Strumień z innym buforem (np. w pamięci) dostaje sam znak nowej linii.
 TEST(KoniecLiniiWInnymBuforze, DopisujeZnakNowejLinii)
