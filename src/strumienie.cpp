@@ -262,10 +262,12 @@ PodpieteBufory::~PodpieteBufory()
 std::ostream& koniecLinii(std::ostream& strumien)
 {
     strumien.put('\n');
-    // Porównanie typów zamiast dynamic_cast: to kilka instrukcji na linię,
-    // a BuforWyjscia nie ma klas pochodnych (final).
+    // Porównanie typów zamiast dynamic_cast: kilka instrukcji na linię zamiast
+    // kilkudziesięciu, a BuforWyjscia nie ma klas pochodnych (final), więc
+    // równy typ to dokładnie ten bufor.
     std::streambuf* const bufor = strumien.rdbuf();
     if (bufor != nullptr && typeid(*bufor) == typeid(BuforWyjscia) &&
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): typ sprawdzony wyżej
         static_cast<const BuforWyjscia*>(bufor)->naTerminal()) {
         strumien.flush();
     }

@@ -27,10 +27,10 @@ public:
     virtual bool czyTerminal(int fd) = 0;
     virtual int zamknij(int fd) = 0;
     virtual off_t przesun(int fd, off_t oIle, int skad) = 0;
+    virtual ~WywolaniaSystemowe() = default;
 
 protected:
     WywolaniaSystemowe() = default;
-    ~WywolaniaSystemowe() = default;
     WywolaniaSystemowe(const WywolaniaSystemowe&) = default;
     WywolaniaSystemowe& operator=(const WywolaniaSystemowe&) = default;
     WywolaniaSystemowe(WywolaniaSystemowe&&) = default;
