@@ -38,7 +38,7 @@ protected:
 };
 
 // Prawdziwe wywołania: read, write, poll, tcgetattr, isatty, close i lseek.
-class WywolaniaJadra final : public WywolaniaSystemowe {
+class WywolaniaJadra : public WywolaniaSystemowe {
 public:
     ssize_t czytaj(int fd, void* bufor, std::size_t ile) override;
     ssize_t pisz(int fd, const void* dane, std::size_t ile) override;
