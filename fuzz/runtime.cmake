@@ -1,13 +1,13 @@
 # Przed project(): preset fuzz bez runtime libFuzzera i sanitizerów (pakiet
 # libclang-rt-dev) kończyłby się długim błędem sprawdzania kompilatora.
-# Tu jedna linia mówi, czego brakuje.
+# Tu jedna linia mówi, czego brakuje (spacja na początku: CMake jej nie łamie).
 set(kompilator_fuzz "${CMAKE_CXX_COMPILER}")
 if(kompilator_fuzz STREQUAL "")
     set(kompilator_fuzz clang++)
 endif()
 find_program(KALENDARZ_CLANG_FUZZ NAMES "${kompilator_fuzz}" NO_CACHE)
 if(NOT KALENDARZ_CLANG_FUZZ)
-    message(FATAL_ERROR "Fuzzer: brak kompilatora ${kompilator_fuzz}; zainstaluj pakiet Debiana clang")
+    message(FATAL_ERROR " fuzzer: brak kompilatora ${kompilator_fuzz}; zainstaluj pakiet Debiana clang")
 endif()
 set(proba_fuzz "${CMAKE_BINARY_DIR}/CMakeFiles/proba_libfuzzera")
 file(MAKE_DIRECTORY "${proba_fuzz}")
@@ -21,5 +21,5 @@ execute_process(
         "${proba_fuzz}/proba.cpp" -o "${proba_fuzz}/proba"
     RESULT_VARIABLE wynik_fuzz OUTPUT_QUIET ERROR_VARIABLE bledy_fuzz)
 if(NOT wynik_fuzz EQUAL 0)
-    message(FATAL_ERROR "Fuzzer: ${kompilator_fuzz} nie łączy programu z -fsanitize=fuzzer,address,undefined (brak runtime libFuzzera); zainstaluj pakiet Debiana libclang-rt-dev")
+    message(FATAL_ERROR " fuzzer: ${kompilator_fuzz} bez runtime libFuzzera i sanitizerów; zainstaluj pakiet Debiana libclang-rt-dev")
 endif()
