@@ -2,16 +2,20 @@
 """Benchmark kalendarza na wejściu z pliku: 10^4, 10^5 i 10^6 wydarzeń z listą.
 
 Porównuje program (wypycha wyjście tylko przed czekaniem na wejście i na końcu)
-z wariantem, który wypycha je na każdym końcu linii i przed każdym odczytem.
+z wariantem bench/wypychaj.cpp, który wypycha je na każdym końcu linii i przed
+każdą odpowiedzią; oba z jednego budowania (preset release).
 Dla każdej wielkości podaje: wydarzenia na sekundę (mediana kilku przebiegów,
 wejście przez potok), wywołania zapisu na wydarzenie (licznik jądra syscw z
 /proc/PID/io), instrukcje na wydarzenie (valgrind --tool=callgrind) i szczytową
 pamięć (maksymalny RSS) na wydarzenie. Wyjście każdego przebiegu musi być
 kompletne: bajt po bajcie równe oczekiwanemu.
 
-Potrzebne: python3, cat, GNU time (/usr/bin/time), valgrind.
+Potrzebne (pakiety Debiana): cmake, g++, coreutils (cat), time (GNU time
+w /usr/bin/time), valgrind (bez niego tylko z --bez-callgrind). Gdy czegoś
+brakuje, skrypt mówi w jednej linii, który pakiet zainstalować.
 
 Użycie: python3 bench/uruchom.py [--przebiegi N] [--wielkosci 10000,100000,1000000]
+                                [--bez-callgrind]
 """
 
 import argparse
@@ -25,21 +29,48 @@ import time
 
 KATALOG = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROBOCZY = os.path.join(KATALOG, "build", "bench")
+BUDOWANIE = os.path.join(KATALOG, "build", "release")
 PROGRAMY = {
-    "kalendarz": os.path.join(KATALOG, "build", "release", "kalendarz"),
-    "wypychaj": os.path.join(KATALOG, "build", "wypychaj", "kalendarz"),
+    "kalendarz": os.path.join(BUDOWANIE, "kalendarz"),
+    "wypychaj": os.path.join(BUDOWANIE, "bench", "kalendarz_wypychaj"),
 }
+GNU_TIME = "/usr/bin/time"
 
 sys.path.insert(0, os.path.join(KATALOG, "tests"))
 from teksty import wiele_wydarzen  # noqa: E402
 
 
+def zakoncz(komunikat):
+    """Jedna linia po polsku na stderr i wynik 1, bez śladu wywołań Pythona."""
+    print(f"bench: {komunikat}", file=sys.stderr)
+    sys.exit(1)
+
+
+def sprawdz_narzedzia(z_callgrind):
+    """Każde brakujące narzędzie z pakietem Debiana, który je daje."""
+    potrzebne = [("cmake", "cmake"), ("c++", "g++"), ("cat", "coreutils")]
+    if z_callgrind:
+        potrzebne.append(("valgrind", "valgrind"))
+    for narzedzie, pakiet in potrzebne:
+        if shutil.which(narzedzie) is None:
+            zakoncz(f"brak programu {narzedzie}: zainstaluj pakiet Debiana {pakiet} "
+                    f"(apt-get install {pakiet})")
+    # Szczytowy RSS mierzy GNU time; wbudowane time powłoki tego nie umie.
+    if not os.access(GNU_TIME, os.X_OK):
+        zakoncz(f"brak GNU time ({GNU_TIME}): zainstaluj pakiet Debiana time "
+                "(apt-get install time)")
+
+
 def zbuduj():
-    for preset in ("release", "wypychaj"):
-        subprocess.run(["cmake", "--preset", preset], cwd=KATALOG, check=True,
-                       stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", preset, "--target", "kalendarz"],
-                       cwd=KATALOG, check=True, stdout=subprocess.DEVNULL)
+    for polecenie in (["cmake", "--preset", "release"],
+                      ["cmake", "--build", "--preset", "release",
+                       "--target", "kalendarz", "kalendarz_wypychaj"]):
+        # Wyjście CMake tylko przy błędzie: wtedy widać, co poszło nie tak.
+        wynik = subprocess.run(polecenie, cwd=KATALOG, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True, check=False)
+        if wynik.returncode != 0:
+            sys.stderr.write(wynik.stdout)
+            zakoncz(f"nieudane {' '.join(polecenie)} (wynik {wynik.returncode})")
 
 
 def przygotuj(n):
@@ -92,7 +123,7 @@ def szczytowa_pamiec(program, sciezka, oczekiwane):
     sciezka_rss = os.path.join(ROBOCZY, "rss.txt")
     with open(sciezka_wyjscia, "wb") as wyjscie:
         cat, proces = uruchom_przez_potok(
-            ["/usr/bin/time", "-f", "%M", "-o", sciezka_rss, program], sciezka, wyjscie)
+            [GNU_TIME, "-f", "%M", "-o", sciezka_rss, program], sciezka, wyjscie)
         proces.wait()
         cat.wait()
     sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane)
@@ -104,8 +135,11 @@ def instrukcje(program, sciezka):
     with open(sciezka, "rb") as wejscie:
         wynik = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
                                 program], stdin=wejscie, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True, check=True)
-    return int(re.search(r"Collected : (\d+)", wynik.stderr).group(1))
+                               stderr=subprocess.PIPE, text=True, check=False)
+    zebrane = re.search(r"Collected : (\d+)", wynik.stderr)
+    if wynik.returncode != 0 or zebrane is None:
+        zakoncz(f"valgrind --tool=callgrind {program}: wynik {wynik.returncode}")
+    return int(zebrane.group(1))
 
 
 def main():
@@ -115,6 +149,7 @@ def main():
     parser.add_argument("--bez-callgrind", action="store_true")
     args = parser.parse_args()
 
+    sprawdz_narzedzia(not args.bez_callgrind)
     zbuduj()
     os.makedirs(ROBOCZY, exist_ok=True)
     naglowek = (f"{'wydarzeń':>9} {'wariant':<10} {'wyd./s':>11} {'zapisy/wyd.':>12} "
@@ -128,8 +163,7 @@ def main():
             czas = statistics.median(w[0] for w in wyniki)
             zapisy = statistics.median(w[1] for w in wyniki)
             rss = szczytowa_pamiec(program, sciezka, oczekiwane)
-            instr = "-" if args.bez_callgrind or not shutil.which("valgrind") else \
-                f"{instrukcje(program, sciezka) / n:.0f}"
+            instr = "-" if args.bez_callgrind else f"{instrukcje(program, sciezka) / n:.0f}"
             print(f"{n:>9} {nazwa:<10} {n / czas:>11.0f} {zapisy / n:>12.4f} {instr:>12} "
                   f"{rss / n:>13.1f} {rss / 2**20:>10.1f}", flush=True)
         os.remove(sciezka)

@@ -14,7 +14,8 @@
 namespace {
 
 // Każda liczbowa odpowiedź trafia tutaj; między odczytami zostaje ostatnia.
-std::string liczbaJakoString;
+// Jeden bufor na cały dialog, więc długa odpowiedź nie przydziela pamięci od nowa.
+std::string liczbaJakoString; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 struct PoleLiczbowe {
     std::string_view pytanie;

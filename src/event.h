@@ -11,7 +11,8 @@ public:
     Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t yyyy, std::int32_t hh,
           std::int32_t mins);
 
-    // Żółty blok trzech linii: nazwa, data, godzina.
+    // Żółty blok trzech linii tekstu (nazwa, data, godzina) po pustej linii
+    // i linii z kodem koloru: razem pięć końców linii.
     void pokazWydarzenie() const;
 
     // Pyta o nazwę i pięć liczb, każdą aż do poprawnej odpowiedzi.

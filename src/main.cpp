@@ -1,17 +1,9 @@
-#include "event.h"
+#include "przebieg.h"
 #include "strumienie.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -29,70 +21,9 @@ namespace {
 int main()
 {
     std::set_new_handler(brakPamieci);
-    // Własne bufory strumieni zamiast stdio: wyjście wychodzi dużymi blokami,
-    // a bufor wejścia wypycha je przed każdym odczytem, więc std::cin nie musi
-    // tego robić przy każdej odpowiedzi.
-    BuforWyjscia buforWyjscia(STDOUT_FILENO);
-    BuforWejscia buforWejscia(STDIN_FILENO, buforWyjscia);
-    const PodpieteBufory podpiete(buforWejscia, buforWyjscia);
+    // Odpowiedzi nie wypychają wyjścia: bufor wejścia robi to przed każdym
+    // odczytem, więc std::cin nie musi tego robić przy każdej odpowiedzi.
     std::cin.tie(nullptr);
-
-    const std::array<std::string_view, 12> tablicaOdpowiedziTak{
-        "Tak", "tak", "T", "t", "Yes", "yes", "y", "Y", "taa", "yee", "ta", "Ta"};
-    const auto czyTak = [&tablicaOdpowiedziTak](const std::string& odpowiedz) {
-        return std::find(tablicaOdpowiedziTak.begin(), tablicaOdpowiedziTak.end(), odpowiedz) !=
-               tablicaOdpowiedziTak.end();
-    };
-    std::string odpowiedzCin;
-    std::string odpowiedzCout;
-    bool jestZgodaCin = true;
-    std::vector<Event> kontenerNaWydarzenia;
-    Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
-
-    std::cout << "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m" << koniecLinii
-              << koniecLinii << "WPROWADZANIE DANYCH..." << koniecLinii;
-
-    while (jestZgodaCin) {
-        wydarzenie.wprowadzWydarzenie();
-        if (!std::cin) {
-            break; // wejście skończyło się w połowie: niepełnego wydarzenia nie zapisujemy
-        }
-        kontenerNaWydarzenia.push_back(wydarzenie);
-        std::cout << "Czy wprowadzić następne wydarzenie? (t/n): ";
-        czytajLinie(odpowiedzCin);
-        jestZgodaCin = czyTak(odpowiedzCin);
-    }
-
-    std::cout << "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ";
-    czytajLinie(odpowiedzCout);
-    const bool jestZgodaCout = czyTak(odpowiedzCout);
-    if (jestZgodaCout) {
-        std::cout << "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m";
-        for (const Event& pojedynczeWydarzenie : kontenerNaWydarzenia) {
-            pojedynczeWydarzenie.pokazWydarzenie();
-        }
-    }
-
-    std::cout << "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m" << koniecLinii;
-    czytajZnak();
-
-    // Wynik 0 tylko wtedy, gdy całe wyjście naprawdę zostało zapisane, także
-    // przy zamknięciu, i każdy odczyt się udał; koniec wejścia to nie błąd.
-    // Po błędzie zapisu program już nie czyta, więc błąd odczytu, jeśli jest,
-    // był pierwszy (jak przy rozłączonym terminalu, który jest i wejściem,
-    // i wyjściem).
-    buforWyjscia.zamknij();
-    // Reszta wejścia zostaje dla tego, kto czyta ten plik dalej, np.
-    // { kalendarz; kalendarz; } < dwie_sesje. Tylko po udanym przebiegu:
-    // po błędzie nie wiadomo, co naprawdę zostało przetworzone.
-    if (buforWyjscia.blad() == 0) {
-        buforWejscia.oddajReszte();
-    }
-    if (buforWejscia.blad() != 0) {
-        std::cerr << "kalendarz: błąd odczytu: " << std::strerror(buforWejscia.blad()) << '\n';
-    }
-    if (buforWyjscia.blad() != 0) {
-        std::cerr << "kalendarz: błąd zapisu: " << std::strerror(buforWyjscia.blad()) << '\n';
-    }
-    return buforWejscia.blad() == 0 && buforWyjscia.blad() == 0 ? 0 : 1;
+    WywolaniaJadra jadro;
+    return przebieg(jadro);
 }

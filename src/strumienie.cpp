@@ -10,36 +10,49 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <typeinfo>
 
-#include <sys/poll.h>
+#include <poll.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
-WywolaniaSystemowe wywolaniaSystemowe{
-    .czytaj = ::read,
-    .pisz = ::write,
-    .czekaj = ::poll,
-    .atrybutyTerminala = ::tcgetattr,
-    .zamknij = ::close,
-    .przesun = ::lseek,
-};
+ssize_t WywolaniaJadra::czytaj(int fd, void* bufor, std::size_t ile)
+{
+    return ::read(fd, bufor, ile);
+}
+
+ssize_t WywolaniaJadra::pisz(int fd, const void* dane, std::size_t ile)
+{
+    return ::write(fd, dane, ile);
+}
+
+int WywolaniaJadra::czekaj(pollfd* deskryptory, nfds_t ile, int limit)
+{
+    return ::poll(deskryptory, ile, limit);
+}
+
+int WywolaniaJadra::atrybutyTerminala(int fd, termios* atrybuty)
+{
+    return ::tcgetattr(fd, atrybuty);
+}
+
+bool WywolaniaJadra::czyTerminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
+
+int WywolaniaJadra::zamknij(int fd)
+{
+    return ::close(fd);
+}
+
+off_t WywolaniaJadra::przesun(int fd, off_t oIle, int skad)
+{
+    return ::lseek(fd, oIle, skad);
+}
 
 namespace {
-
-// Wariant porównawczy dla benchmarku: wypycha wyjście na każdym końcu linii
-// i przed każdą odpowiedzią, tak jak robi to zwykły program z std::endl.
-#ifdef KALENDARZ_WYPYCHAJ_KAZDA_LINIE
-constexpr bool zawszeWypychaj = true;
-#else
-constexpr bool zawszeWypychaj = false;
-#endif
-
-bool czyWyjscieToTerminal()
-{
-    static const bool terminal = isatty(STDOUT_FILENO) == 1;
-    return terminal;
-}
 
 // Odpowiedź, po której to samo wywołanie trzeba po prostu powtórzyć.
 bool czyPrzerwane(ssize_t wynik)
@@ -59,10 +72,10 @@ bool czyNiegotowy(ssize_t wynik)
 // bez postępu pomiędzy, to błąd: terminal bez drugiej strony kręciłby inaczej
 // pętlą EAGAIN i poll bez końca. Fałsz, gdy czekać nie ma na co (errno mówi
 // dlaczego).
-bool poczekaj(int deskryptor, short zdarzenie, bool& poRozlaczeniu)
+bool poczekaj(WywolaniaSystemowe& wywolania, int deskryptor, short zdarzenie, bool& poRozlaczeniu)
 {
     pollfd oczekiwany{.fd = deskryptor, .events = zdarzenie, .revents = 0};
-    while (wywolaniaSystemowe.czekaj(&oczekiwany, 1, -1) < 0) {
+    while (wywolania.czekaj(&oczekiwany, 1, -1) < 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -83,10 +96,10 @@ enum class ZeroBajtow : std::uint8_t { koniecWejscia, jeszczeNic, rozlaczenie };
 // Bez trybu kanonicznego (np. VMIN=0) terminal nie ma klawisza końca wejścia
 // i 0 znaczy „jeszcze nic”. Po rozłączeniu jądro też daje 0, choć to błąd;
 // rozłączony terminal odmawia wtedy tcgetattr z EIO.
-ZeroBajtow coZnaczyZero(int deskryptor)
+ZeroBajtow coZnaczyZero(WywolaniaSystemowe& wywolania, int deskryptor)
 {
     termios atrybuty{};
-    if (wywolaniaSystemowe.atrybutyTerminala(deskryptor, &atrybuty) != 0) {
+    if (wywolania.atrybutyTerminala(deskryptor, &atrybuty) != 0) {
         return errno == EIO ? ZeroBajtow::rozlaczenie : ZeroBajtow::koniecWejscia;
     }
     return (atrybuty.c_lflag & static_cast<tcflag_t>(ICANON)) == 0U ? ZeroBajtow::jeszczeNic
@@ -95,13 +108,15 @@ ZeroBajtow coZnaczyZero(int deskryptor)
 
 } // namespace
 
-BuforWyjscia::BuforWyjscia(int fd) : deskryptor(fd), bufor(std::make_unique<BlokBufora>())
+BuforWyjscia::BuforWyjscia(int fd, WywolaniaSystemowe& systemowe)
+    : wywolania(&systemowe),
+      deskryptor(fd),
+      terminal(systemowe.czyTerminal(fd)),
+      bufor(std::make_unique<BlokBufora>())
 {
     setp(bufor->data(), bufor->data() + bufor->size());
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
 {
     if (!wypchnij()) {
@@ -114,8 +129,6 @@ BuforWyjscia::int_type BuforWyjscia::overflow(int_type znak)
     return traits_type::not_eof(znak);
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 int BuforWyjscia::sync()
 {
     return wypchnij() ? 0 : -1;
@@ -130,17 +143,23 @@ bool BuforWyjscia::wypchnij()
     bool poRozlaczeniu = false;
     while (poczatek < pptr()) {
         const auto reszta = static_cast<std::size_t>(pptr() - poczatek);
-        const ssize_t zapisane = wywolaniaSystemowe.pisz(deskryptor, poczatek, reszta);
+        const ssize_t zapisane = wywolania->pisz(deskryptor, poczatek, reszta);
         if (zapisane > 0) {
             poczatek += zapisane;
             poRozlaczeniu = false;
-        } else if (!czyPrzerwane(zapisane) &&
-                   !(czyNiegotowy(zapisane) && poczekaj(deskryptor, POLLOUT, poRozlaczeniu))) {
-            // write nie zwraca 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
-            bladZapisu = zapisane < 0 ? errno : EIO;
-            setp(bufor->data(), bufor->data()); // reszta i tak już nie dojdzie
-            return false;
+            continue;
         }
+        if (czyPrzerwane(zapisane)) {
+            continue;
+        }
+        if (czyNiegotowy(zapisane) && poczekaj(*wywolania, deskryptor, POLLOUT, poRozlaczeniu)) {
+            continue;
+        }
+        // Błąd (errno mówi jaki, także po nieudanym czekaniu). write nie zwraca
+        // 0 dla niepustego bufora; gdyby jednak, nie kręcimy się w kółko.
+        bladZapisu = zapisane < 0 ? errno : EIO;
+        setp(bufor->data(), bufor->data()); // reszta i tak już nie dojdzie
+        return false;
     }
     setp(bufor->data(), bufor->data() + bufor->size());
     return true;
@@ -149,23 +168,22 @@ bool BuforWyjscia::wypchnij()
 void BuforWyjscia::zamknij()
 {
     wypchnij();
-    if (wywolaniaSystemowe.zamknij(deskryptor) != 0 && bladZapisu == 0) {
+    if (wywolania->zamknij(deskryptor) != 0 && bladZapisu == 0) {
         bladZapisu = errno;
     }
     // Numer deskryptora może dostać ktoś inny: dalszy zapis ma się nie udać.
     deskryptor = -1;
 }
 
-BuforWejscia::BuforWejscia(int fd, BuforWyjscia& doWypchniecia)
-    : deskryptor(fd),
+BuforWejscia::BuforWejscia(int fd, WywolaniaSystemowe& systemowe, BuforWyjscia& doWypchniecia)
+    : wywolania(&systemowe),
+      deskryptor(fd),
       wyjscie(&doWypchniecia),
       bufor(std::make_unique<BlokBufora>())
 {
     setg(bufor->data(), bufor->data(), bufor->data());
 }
 
-// Wywołuje ją std::streambuf, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 BuforWejscia::int_type BuforWejscia::underflow()
 {
     if (gptr() < egptr()) {
@@ -183,8 +201,7 @@ BuforWejscia::int_type BuforWejscia::underflow()
     }
     bool poRozlaczeniu = false;
     for (;;) {
-        const ssize_t przeczytane =
-            wywolaniaSystemowe.czytaj(deskryptor, bufor->data(), bufor->size());
+        const ssize_t przeczytane = wywolania->czytaj(deskryptor, bufor->data(), bufor->size());
         if (przeczytane > 0) {
             setg(bufor->data(), bufor->data(), bufor->data() + przeczytane);
             return traits_type::to_int_type(*gptr());
@@ -193,8 +210,9 @@ BuforWejscia::int_type BuforWejscia::underflow()
             continue;
         }
         if (przeczytane == 0) {
-            const ZeroBajtow zero = coZnaczyZero(deskryptor);
-            if (zero == ZeroBajtow::jeszczeNic && poczekaj(deskryptor, POLLIN, poRozlaczeniu)) {
+            const ZeroBajtow zero = coZnaczyZero(*wywolania, deskryptor);
+            if (zero == ZeroBajtow::jeszczeNic &&
+                poczekaj(*wywolania, deskryptor, POLLIN, poRozlaczeniu)) {
                 continue;
             }
             // Koniec wejścia albo rozłączenie; przebieg kończy się tak samo,
@@ -202,7 +220,8 @@ BuforWejscia::int_type BuforWejscia::underflow()
             if (zero != ZeroBajtow::koniecWejscia) {
                 bladOdczytu = zero == ZeroBajtow::rozlaczenie ? EIO : errno;
             }
-        } else if (czyNiegotowy(przeczytane) && poczekaj(deskryptor, POLLIN, poRozlaczeniu)) {
+        } else if (czyNiegotowy(przeczytane) &&
+                   poczekaj(*wywolania, deskryptor, POLLIN, poRozlaczeniu)) {
             continue;
         } else {
             bladOdczytu = errno;
@@ -218,7 +237,7 @@ void BuforWejscia::oddajReszte()
     if (reszta == 0) {
         return; // także po końcu wejścia i po błędzie odczytu: bufor jest wtedy pusty
     }
-    if (wywolaniaSystemowe.przesun(deskryptor, -reszta, SEEK_CUR) < 0) {
+    if (wywolania->przesun(deskryptor, -reszta, SEEK_CUR) < 0) {
         if (errno != ESPIPE) {
             bladOdczytu = errno;
         }
@@ -240,12 +259,16 @@ PodpieteBufory::~PodpieteBufory()
     std::cout.rdbuf(staryCout);
 }
 
-// Manipulator: używany jako std::cout << koniecLinii, czego cppcheck nie widzi.
-// cppcheck-suppress unusedFunction
 std::ostream& koniecLinii(std::ostream& strumien)
 {
     strumien.put('\n');
-    if (zawszeWypychaj || czyWyjscieToTerminal()) {
+    // Porównanie typów zamiast dynamic_cast: kilka instrukcji na linię zamiast
+    // kilkudziesięciu, a BuforWyjscia nie ma klas pochodnych (final), więc
+    // równy typ to dokładnie ten bufor.
+    std::streambuf* const bufor = strumien.rdbuf();
+    if (bufor != nullptr && typeid(*bufor) == typeid(BuforWyjscia) &&
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): typ sprawdzony wyżej
+        static_cast<const BuforWyjscia*>(bufor)->naTerminal()) {
         strumien.flush();
     }
     return strumien;
@@ -255,16 +278,10 @@ void czytajLinie(std::string& linia)
 {
     // Po końcu wejścia getline nie dotyka tekstu: nie może zostać poprzednia odpowiedź.
     linia.clear();
-    if (zawszeWypychaj) {
-        std::cout.flush();
-    }
     std::getline(std::cin, linia);
 }
 
 void czytajZnak()
 {
-    if (zawszeWypychaj) {
-        std::cout.flush();
-    }
     std::cin.get();
 }

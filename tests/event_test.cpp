@@ -39,39 +39,47 @@ std::string blok(const std::string& nazwa, const std::string& data, const std::s
     return "\n\033[1;33;40m\n" + nazwa + "\n" + data + "\n" + czas + "\033[0m\n";
 }
 
-using PokazWydarzenie = ZPodmienionymWeWy;
+// Jedno wydarzenie i cały jego blok na wyjściu.
+struct Blok {
+    const char* nazwa;
+    Event wydarzenie;
+    std::string oczekiwane;
+};
 
-TEST_F(PokazWydarzenie, PiszeZoltyBlokPieciuLinii)
+void PrintTo(const Blok& przypadek, std::ostream* strumien)
 {
-    Event("Spotkanie", 5, 3, 2025, 9, 7).pokazWydarzenie();
-    EXPECT_EQ(wypisane(), "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n");
+    *strumien << przypadek.nazwa;
 }
 
-TEST_F(PokazWydarzenie, LiczbyBezZerWiodacych)
+class PokazWydarzenie : public ZPodmienionymWeWy, public ::testing::WithParamInterface<Blok> {};
+
+TEST_P(PokazWydarzenie, PiszeZoltyBlokTrzechLiniiTekstu)
 {
-    Event("a", 1, 1, 2024, 0, 5).pokazWydarzenie();
-    EXPECT_EQ(wypisane(), blok("a", "1.1.2024", "0:5"));
+    GetParam().wydarzenie.pokazWydarzenie();
+    EXPECT_EQ(wypisane(), GetParam().oczekiwane);
 }
 
-TEST_F(PokazWydarzenie, PustaNazwaDajePustaLinie)
-{
-    Event("", 31, 12, 2150, 24, 59).pokazWydarzenie();
-    EXPECT_EQ(wypisane(), blok("", "31.12.2150", "24:59"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Bloki, PokazWydarzenie,
+    ::testing::Values(
+        // Bez pomocniczej funkcji blok: tak wygląda blok bajt po bajcie.
+        Blok{"spotkanie", Event("Spotkanie", 5, 3, 2025, 9, 7),
+             "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n"},
+        Blok{"liczbyBezZerWiodacych", Event("a", 1, 1, 2024, 0, 5), blok("a", "1.1.2024", "0:5")},
+        Blok{"pustaNazwaDajePustaLinie", Event("", 31, 12, 2150, 24, 59),
+             blok("", "31.12.2150", "24:59")},
+        Blok{"nazwaBajtPoBajcie", Event(std::string("z\0\xff\x1b[2J\r  ", 10), 1, 2, 2030, 3, 4),
+             blok(std::string("z\0\xff\x1b[2J\r  ", 10), "1.2.2030", "3:4")}),
+    [](const ::testing::TestParamInfo<Blok>& przypadek) { return przypadek.param.nazwa; });
 
-TEST_F(PokazWydarzenie, KonstruktorNieSprawdzaZakresow)
+using PokazWydarzenieBezZakresow = ZPodmienionymWeWy;
+
+TEST_F(PokazWydarzenieBezZakresow, KonstruktorNieSprawdzaZakresow)
 {
     Event("Brak wydarzenia", 1, 1, 1970, 0, 0).pokazWydarzenie();
     Event("x", -1, 99, 2147483647, -2147483647 - 1, 1000).pokazWydarzenie();
     EXPECT_EQ(wypisane(), blok("Brak wydarzenia", "1.1.1970", "0:0") +
                               blok("x", "-1.99.2147483647", "-2147483648:1000"));
-}
-
-TEST_F(PokazWydarzenie, NazwaBajtPoBajcie)
-{
-    const std::string nazwa("z\0\xff\x1b[2J\r  ", 10);
-    Event(nazwa, 1, 2, 2030, 3, 4).pokazWydarzenie();
-    EXPECT_EQ(wypisane(), blok(nazwa, "1.2.2030", "3:4"));
 }
 
 using WprowadzWydarzenie = ZPodmienionymWeWy;

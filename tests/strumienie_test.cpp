@@ -1,17 +1,24 @@
+#include "przebieg.h"
 #include "strumienie.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <istream>
-#include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -40,54 +47,40 @@ Odpowiedz blad(int numer)
 // Czym dla buforów jest deskryptor, gdy pytają go o tryb terminala.
 enum class Terminal { brak, kanoniczny, niekanoniczny, rozlaczony };
 
-// Podstawia read, write, poll, tcgetattr, close i lseek skryptem odpowiedzi
-// i zapisuje, co i w jakiej kolejności bufory z nimi robią.
-class ZeSkryptem : public ::testing::Test {
+// Podstawia read, write, poll, tcgetattr, isatty, close i lseek skryptem
+// odpowiedzi i zapisuje, co i w jakiej kolejności bufory z nimi robią. Sam test
+// jest wywołaniami systemowymi swoich buforów.
+class ZeSkryptem : public ::testing::Test, public WywolaniaSystemowe {
 protected:
-    void SetUp() override
-    {
-        biezacy = this;
-        stare = wywolaniaSystemowe;
-        wywolaniaSystemowe = {.czytaj = czytaj,
-                              .pisz = pisz,
-                              .czekaj = czekaj,
-                              .atrybutyTerminala = atrybuty,
-                              .zamknij = zamknij,
-                              .przesun = przesun};
-    }
-    void TearDown() override
-    {
-        wywolaniaSystemowe = stare;
-        biezacy = nullptr;
-    }
-
     std::deque<Odpowiedz> odczyty;
     std::deque<Odpowiedz> zapisy; // gdy pusto: zapis przyjmuje wszystko
     // Zdarzenia z kolejnych poll (0 = EINTR); gdy pusto: deskryptor gotowy.
     std::deque<short> oczekiwania;
     Terminal terminal = Terminal::brak;
+    // Odpowiedź isatty; bufor wyjścia pyta o nią raz, przy tworzeniu.
+    bool wyjscieTerminal = false;
+    std::vector<int> pytaniaOTerminal;
     int bladZamkniecia = 0;
     int bladPrzesuniecia = 0;
     std::vector<std::string> dziennik;
     std::string zapisane;
 
     // Jak w programie: bufor wejścia wypycha to wyjście przed każdym odczytem.
-    BuforWyjscia buforWyjscia{1};
+    BuforWyjscia buforWyjscia{1, *this};
     std::ostream wyjscie{&buforWyjscia};
-    BuforWejscia buforWejscia{0, buforWyjscia};
+    BuforWejscia buforWejscia{0, *this, buforWyjscia};
     std::istream wejscie{&buforWejscia};
 
-private:
-    static ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile)
+public:
+    ssize_t czytaj(int /*fd*/, void* bufor, std::size_t ile) override
     {
-        ZeSkryptem& t = *biezacy;
-        t.dziennik.emplace_back("czytaj");
-        if (t.odczyty.empty()) {
+        dziennik.emplace_back("czytaj");
+        if (odczyty.empty()) {
             ADD_FAILURE() << "odczyt spoza skryptu";
             return 0;
         }
-        const Odpowiedz o = t.odczyty.front();
-        t.odczyty.pop_front();
+        const Odpowiedz o = odczyty.front();
+        odczyty.pop_front();
         if (o.blad != 0) {
             errno = o.blad;
             return -1;
@@ -96,34 +89,32 @@ private:
         std::memcpy(bufor, o.bajty.data(), o.bajty.size());
         return static_cast<ssize_t>(o.bajty.size());
     }
-    static ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile)
+    ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile) override
     {
-        ZeSkryptem& t = *biezacy;
         std::size_t przyjete = ile;
-        if (!t.zapisy.empty()) {
-            const Odpowiedz o = t.zapisy.front();
-            t.zapisy.pop_front();
+        if (!zapisy.empty()) {
+            const Odpowiedz o = zapisy.front();
+            zapisy.pop_front();
             if (o.blad != 0) {
-                t.dziennik.emplace_back("pisz: błąd");
+                dziennik.emplace_back("pisz: błąd");
                 errno = o.blad;
                 return -1;
             }
             przyjete = std::min(ile, o.przyjete);
         }
         const std::string kawalek(static_cast<const char*>(dane), przyjete);
-        t.dziennik.push_back("pisz " + kawalek);
-        t.zapisane += kawalek;
+        dziennik.push_back("pisz " + kawalek);
+        zapisane += kawalek;
         return static_cast<ssize_t>(przyjete);
     }
-    static int czekaj(pollfd* deskryptory, nfds_t /*ile*/, int /*limit*/)
+    int czekaj(pollfd* deskryptory, nfds_t /*ile*/, int /*limit*/) override
     {
-        ZeSkryptem& t = *biezacy;
-        t.dziennik.emplace_back(deskryptory->events == POLLIN ? "czekaj na odczyt"
-                                                              : "czekaj na zapis");
+        dziennik.emplace_back(deskryptory->events == POLLIN ? "czekaj na odczyt"
+                                                            : "czekaj na zapis");
         short zdarzenia = deskryptory->events;
-        if (!t.oczekiwania.empty()) {
-            zdarzenia = t.oczekiwania.front();
-            t.oczekiwania.pop_front();
+        if (!oczekiwania.empty()) {
+            zdarzenia = oczekiwania.front();
+            oczekiwania.pop_front();
         }
         if (zdarzenia == 0) {
             errno = EINTR;
@@ -132,9 +123,9 @@ private:
         deskryptory->revents = zdarzenia;
         return 1;
     }
-    static int atrybuty(int /*fd*/, termios* atrybuty)
+    int atrybutyTerminala(int /*fd*/, termios* atrybuty) override
     {
-        switch (biezacy->terminal) {
+        switch (terminal) {
         case Terminal::brak:
             errno = ENOTTY;
             return -1;
@@ -151,34 +142,31 @@ private:
         }
         return -1;
     }
-    static int zamknij(int /*fd*/)
+    bool czyTerminal(int fd) override
     {
-        ZeSkryptem& t = *biezacy;
-        t.dziennik.emplace_back("zamknij");
-        if (t.bladZamkniecia != 0) {
-            errno = t.bladZamkniecia;
+        pytaniaOTerminal.push_back(fd);
+        return wyjscieTerminal;
+    }
+    int zamknij(int /*fd*/) override
+    {
+        dziennik.emplace_back("zamknij");
+        if (bladZamkniecia != 0) {
+            errno = bladZamkniecia;
             return -1;
         }
         return 0;
     }
-
-    static off_t przesun(int /*fd*/, off_t oIle, int skad)
+    off_t przesun(int /*fd*/, off_t oIle, int skad) override
     {
-        ZeSkryptem& t = *biezacy;
         EXPECT_EQ(skad, SEEK_CUR);
-        t.dziennik.push_back("przesun " + std::to_string(oIle));
-        if (t.bladPrzesuniecia != 0) {
-            errno = t.bladPrzesuniecia;
+        dziennik.push_back("przesun " + std::to_string(oIle));
+        if (bladPrzesuniecia != 0) {
+            errno = bladPrzesuniecia;
             return -1;
         }
         return 100;
     }
-
-    static ZeSkryptem* biezacy;
-    WywolaniaSystemowe stare{};
 };
-
-ZeSkryptem* ZeSkryptem::biezacy = nullptr;
 
 const auto nazwaPrzypadku = [](const auto& przypadek) {
     return std::string(przypadek.param.nazwa);
@@ -540,5 +528,107 @@ INSTANTIATE_TEST_SUITE_P(
         Zamkniecie{"bladPrzyZamknieciu", {}, EDQUOT, {"pisz abc", "zamknij"}, EDQUOT},
         Zamkniecie{"najpierwBladZapisu", {blad(ENOSPC)}, EIO, {"pisz: błąd", "zamknij"}, ENOSPC}),
     nazwaPrzypadku);
+
+// Koniec linii: na terminalu wychodzi od razu, do pliku czeka w buforze.
+// O terminal pyta się deskryptor bufora, nie standardowe wyjście procesu.
+struct KoniecLinii {
+    const char* nazwa;
+    bool terminal;
+    std::vector<std::string> przedWypchnieciem;
+};
+
+void PrintTo(const KoniecLinii& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
+class KoniecLiniiNaWyjsciu : public ZeSkryptem,
+                             public ::testing::WithParamInterface<KoniecLinii> {};
+
+TEST_P(KoniecLiniiNaWyjsciu, NaTerminaluWypychaKazdaLinie)
+{
+    wyjscieTerminal = GetParam().terminal;
+    pytaniaOTerminal.clear();
+    BuforWyjscia bufor(7, *this);
+    std::ostream strumien(&bufor);
+    EXPECT_EQ(pytaniaOTerminal, std::vector<int>{7});
+
+    strumien << "Pytanie: " << koniecLinii << "ab" << koniecLinii << "c";
+    EXPECT_EQ(dziennik, GetParam().przedWypchnieciem);
+    strumien << std::flush;
+    EXPECT_EQ(zapisane, "Pytanie: \nab\nc");
+    EXPECT_EQ(pytaniaOTerminal, std::vector<int>{7});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wyjscia, KoniecLiniiNaWyjsciu,
+    ::testing::Values(KoniecLinii{"terminal", true, {"pisz Pytanie: \n", "pisz ab\n"}},
+                      KoniecLinii{"plik", false, {}}),
+    nazwaPrzypadku);
+
+// Strumień z innym buforem (np. w pamięci) dostaje sam znak nowej linii.
+TEST(KoniecLiniiWInnymBuforze, DopisujeZnakNowejLinii)
+{
+    std::ostringstream strumien;
+    strumien << "a" << koniecLinii << koniecLinii;
+    EXPECT_EQ(strumien.str(), "a\n\n");
+}
+
+// Cały przebieg: odpowiedzi jednego wydarzenia, a za nimi tekst dla
+// następnego czytelnika tego samego pliku.
+constexpr std::string_view odpowiedzi = "Spotkanie\n5\n3\n2025\n9\n7\nn\nt\n\n";
+constexpr std::string_view dalszyTekst = "dla następnego\n";
+
+// std::cerr do tekstu i std::cin bez wypychania std::cout, jak w main.
+class CalyPrzebieg : public ZeSkryptem {
+protected:
+    void SetUp() override
+    {
+        staryCerr = std::cerr.rdbuf(bledy.rdbuf());
+        staryTie = std::cin.tie(nullptr);
+        odczyty = {bajty(std::string(odpowiedzi) + std::string(dalszyTekst))};
+    }
+    void TearDown() override
+    {
+        std::cin.tie(staryTie);
+        std::cerr.rdbuf(staryCerr);
+    }
+
+    std::ostringstream bledy;
+
+private:
+    std::streambuf* staryCerr = nullptr;
+    std::ostream* staryTie = nullptr;
+};
+
+TEST_F(CalyPrzebieg, UdanyOddajeResztePoZamknieciu)
+{
+    EXPECT_EQ(przebieg(*this), 0);
+    EXPECT_EQ(bledy.str(), "");
+    EXPECT_TRUE(zapisane.ends_with("\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"));
+    ASSERT_GE(dziennik.size(), 2U);
+    EXPECT_EQ(dziennik[dziennik.size() - 2], "zamknij");
+    EXPECT_EQ(dziennik.back(), "przesun -" + std::to_string(dalszyTekst.size()));
+}
+
+// Błąd zapisu, który zgłasza dopiero close (NFS, FUSE): wszystko już zapisane,
+// a mimo to przebieg jest nieudany, więc reszty wejścia nie oddaje.
+TEST_F(CalyPrzebieg, BladZamknieciaNieCofaWejscia)
+{
+    EXPECT_EQ(przebieg(*this), 0);
+    const std::string calosc = zapisane;
+    dziennik.clear();
+    zapisane.clear();
+    odczyty = {bajty(std::string(odpowiedzi) + std::string(dalszyTekst))};
+    bladZamkniecia = EIO;
+
+    EXPECT_EQ(przebieg(*this), 1);
+    EXPECT_EQ(bledy.str(), "kalendarz: błąd zapisu: Input/output error\n");
+    EXPECT_EQ(zapisane, calosc);
+    EXPECT_EQ(dziennik.back(), "zamknij");
+    EXPECT_EQ(std::count_if(dziennik.begin(), dziennik.end(),
+                            [](const std::string& w) { return w.starts_with("przesun"); }),
+              0);
+}
 
 } // namespace
