@@ -551,8 +551,8 @@ def reszta_wejscia(program, przebiegi):
             for sesja in range(1, sesje + 1):
                 proces = subprocess.run(program, **wejscie_przebiegu, capture_output=True,
                                         timeout=LIMIT_S)
-                oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
+                oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stdout", proces.stdout, wyjscie)
             if pozycja is not None:
                 oczekuj(f"{opis}: pozycja wejścia", os.lseek(plik.fileno(), 0, os.SEEK_CUR),
