@@ -55,17 +55,25 @@ def czekaj_na_koniec(proces, opis):
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
-def czekajace_wywolanie(pid):
-    """Argumenty wywołania systemowego, w którym proces śpi, albo None, gdy
-    działa albo śpi poza wywołaniem. Jądro podaje argumenty tylko procesu,
-    który nie działa, a numer wywołania pomijamy: pod emulatorem user-mode
-    jądro widzi emulator, więc numer byłby numerem gospodarza, nie programu."""
+def spi_czekajac(pid):
+    # S: sen przerywalny, czyli czekanie na zdarzenie, nie na dysk czy blokadę.
     with open(f"/proc/{pid}/stat", encoding="ascii") as plik:
-        stan = plik.read().rpartition(")")[2].split()[0]
+        return plik.read().rpartition(")")[2].split()[0] == "S"
+
+
+def czekajace_wywolanie(pid):
+    """Argumenty wywołania systemowego, w którym proces śpi, czekając, albo
+    None, gdy działa albo śpi poza wywołaniem. Jądro podaje argumenty tylko
+    procesu, który nie działa, a numer wywołania pomijamy: pod emulatorem
+    user-mode jądro widzi emulator, więc numer byłby numerem gospodarza, nie
+    programu. Stan sprawdzony przed argumentami i po nich: przez cały ten czas
+    proces czekał."""
+    if not spi_czekajac(pid):
+        return None
     with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
         pola = plik.read().split()
     # "running" albo "-1 SP PC" (proces śpi poza wywołaniem systemowym).
-    if stan != "S" or len(pola) < 7 or pola[0] == "-1":
+    if len(pola) < 7 or pola[0] == "-1" or not spi_czekajac(pid):
         return None
     return [int(pole, 16) for pole in pola[1:7]]
 
