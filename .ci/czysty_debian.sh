@@ -101,9 +101,21 @@ debootstrap --variant=minbase "$wydanie" "$korzen" "$lustro" >"$korzen.log" 2>&1
     { tail -n 30 "$korzen.log"; rm -f "$korzen.log"; exit 1; }
 rm -f "$korzen.log"
 echo "korzeń gotowy po $((SECONDS - start)) s"
+# Plik Release wydania testowego ważny jest tylko kilka dni, a lustro bywa
+# starsze: apt w takim korzeniu odmówiłby aktualizacji list.
+case $wydanie in
+    testing | unstable | sid)
+        echo 'Acquire::Check-Valid-Until "false";' >"$korzen/etc/apt/apt.conf.d/99kalendarz-waznosc"
+        ;;
+esac
 
 # Testy potrzebują pseudoterminali, /dev/full, /dev/null i /proc/PID/io.
 zamontuj -t proc proc "$korzen/proc"
+# Wpisy binfmt_misc (programy obcej architektury pod qemu-user) są wspólne
+# dla całej maszyny; w korzeniu widać je dopiero po zamontowaniu.
+if [ -e /proc/sys/fs/binfmt_misc/register ]; then
+    zamontuj -t binfmt_misc binfmt_misc "$korzen/proc/sys/fs/binfmt_misc"
+fi
 zamontuj -t sysfs sysfs "$korzen/sys"
 zamontuj --bind /dev "$korzen/dev"
 zamontuj --bind /dev/pts "$korzen/dev/pts"

@@ -23,7 +23,9 @@ odczyt, gdy nic nie wpisano, daje od razu 0 bajtów, co nie jest końcem wejści
 
 Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny|terminal_vmin0
                         [pelna|koniec_wejscia|pol_linii|znak [EMULATOR...]]
-Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim.
+       interaktywny.py --lista
+Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim. --lista
+wypisuje rozmowy, które sprawdza ctest, jako TRYB.ROZMOWA, po jednej w linii.
 """
 
 import os
@@ -94,6 +96,16 @@ ROZMOWY = {
     "pol_linii": (POL_LINII, ""),
     "koniec_wejscia": (KONIEC,
                        "\n\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): " + ZAMKNIECIE),
+}
+
+
+# Rozmowy sprawdzane przez ctest w każdym trybie. Paczki urwane w połowie linii
+# i jeden znak bez końca linii: tam, gdzie odczyt zwraca bajty od razu.
+SPRAWDZANE = {
+    "potok": ["pelna", "koniec_wejscia", "pol_linii", "znak"],
+    "terminal": ["pelna", "koniec_wejscia"],
+    "terminal_niekanoniczny": ["pelna", "pol_linii", "znak"],
+    "terminal_vmin0": ["pelna", "pol_linii", "znak"],
 }
 
 
@@ -186,4 +198,7 @@ def rozmawiaj(program, tryb, rozmowa):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--lista"]:
+        print("\n".join(f"{tryb}.{rozmowa}" for tryb, rozmowy in SPRAWDZANE.items() for rozmowa in rozmowy))
+        sys.exit(0)
     rozmawiaj([*sys.argv[4:], sys.argv[1]], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "pelna")

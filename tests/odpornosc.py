@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Program na nietypowym wejściu i wyjściu: zawsze kończy się porządnie.
 
-Użycie: odpornosc.py PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA [EMULATOR...]
+Użycie: odpornosc.py --lista
+       odpornosc.py [--natywne] PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA [EMULATOR...]
 
-Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim, a
-sprawdzenie, które pod emulatorem nie może się udać, kończy się wynikiem 77
-(pominięte) z powodem. Numery wywołań read, write i poll, w których program
-czeka, podaje środowisko: KALENDARZ_NR_READ, KALENDARZ_NR_WRITE
-i KALENDARZ_NR_POLL (numery po przecinku), wzięte przy konfiguracji z nagłówków C.
+--lista wypisuje nazwy wszystkich sprawdzeń, po jednej w linii: z niej ctest
+tworzy testy. Z poleceniem emulatora (np. qemu-s390x-static) program działa pod
+nim. Czy program działa pod emulatorem, skrypt sprawdza sam, w czasie
+działania (także pod binfmt_misc, o którym CMake nic nie wie); sprawdzenie,
+które pod emulatorem nie może się udać, kończy się wtedy wynikiem 77
+(pominięte) z powodem. --natywne mówi, że program zbudowano na tę maszynę:
+emulator wykryty mimo to jest błędem wykrywania, nie powodem do pominięcia.
 """
 
 import os
@@ -16,6 +19,7 @@ import re
 import resource
 import select
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -51,30 +55,65 @@ def czekaj_na_koniec(proces, opis):
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
-def numery_wywolania(wywolanie):
-    """Numery wywołania w /proc/PID/syscall, z nagłówków C procesu, który widzi
-    jądro (pod emulatorem user-mode to emulator, więc numery gospodarza)."""
-    zmienna = f"KALENDARZ_NR_{wywolanie.upper()}"
-    if not os.environ.get(zmienna):
-        sys.exit(f"brak {zmienna}: numery wywołań podaje ctest (tests/CMakeLists.txt)")
-    return {int(numer) for numer in os.environ[zmienna].split(",")}
+def spi_czekajac(pid):
+    # S: sen przerywalny, czyli czekanie na zdarzenie, nie na dysk czy blokadę.
+    with open(f"/proc/{pid}/stat", encoding="ascii") as plik:
+        return plik.read().rpartition(")")[2].split()[0] == "S"
 
 
-def czekaj_az_zablokowany(pid, wywolanie, fd=0):
-    """Czeka, aż program zablokuje się w podanym wywołaniu na deskryptorze fd:
-    dopiero wtedy to, co robimy dalej, trafia na tę ścieżkę programu, a nie
-    na tę, na którą akurat zdąży."""
-    numery = numery_wywolania(wywolanie)
+def czekajace_wywolanie(pid):
+    """Argumenty wywołania systemowego, w którym proces śpi, czekając, albo
+    None, gdy działa albo śpi poza wywołaniem. Jądro podaje argumenty tylko
+    procesu, który nie działa, a numer wywołania pomijamy: pod emulatorem
+    user-mode jądro widzi emulator, więc numer byłby numerem gospodarza, nie
+    programu. Stan sprawdzony przed argumentami i po nich: przez cały ten czas
+    proces czekał."""
+    if not spi_czekajac(pid):
+        return None
+    with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
+        pola = plik.read().split()
+    # "running" albo "-1 SP PC" (proces śpi poza wywołaniem systemowym).
+    if len(pola) < 7 or pola[0] == "-1" or not spi_czekajac(pid):
+        return None
+    return [int(pole, 16) for pole in pola[1:7]]
+
+
+def czeka_w_poll(pid, argumenty, fd, zdarzenie):
+    """Czy argumenty to poll (albo ppoll) na tablicy, w której fd czeka na
+    zdarzenie. Tablicę czytamy z pamięci procesu, który widzi jądro: pod
+    emulatorem to kopia zrobiona przez emulator w układzie gospodarza,
+    natywnie tablica programu; w obu przypadkach struct pollfd jądra."""
+    tablica, ile = argumenty[0], argumenty[1]
+    if tablica < 4096 or not 0 < ile <= 64:
+        return False  # read i write mają na tym miejscu deskryptor
+    try:
+        with open(f"/proc/{pid}/mem", "rb", buffering=0) as pamiec:
+            pamiec.seek(tablica)
+            wpisy = pamiec.read(8 * ile)
+    except OSError:
+        return False  # pod tym adresem nic nie ma: to nie tablica poll
+    return any(wpis_fd == fd and wpis_zdarzenia & zdarzenie
+               for wpis_fd, wpis_zdarzenia, _ in struct.iter_unpack("=ihh", wpisy))
+
+
+def czekaj_az_zablokowany(pid, fd, zdarzenie=None):
+    """Czeka, aż program zablokuje się na deskryptorze fd: bez zdarzenia
+    w odczycie albo zapisie (pierwszym argumentem jest fd; kierunek wynika
+    z tego, jak program używa tego deskryptora), ze zdarzeniem (select.POLLIN,
+    select.POLLOUT) w poll na fd. Dopiero wtedy to, co robimy dalej, trafia na
+    tę ścieżkę programu, a nie na tę, na którą akurat zdąży. Bez numerów
+    wywołań, więc tak samo natywnie i pod emulatorem."""
     termin = time.monotonic() + LIMIT_S
     while time.monotonic() < termin:
-        with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
-            pola = plik.read().split()
-        # Dla poll pierwszym argumentem jest tablica, nie deskryptor.
-        if pola and pola[0].isdigit() and int(pola[0]) in numery \
-                and (wywolanie == "poll" or int(pola[1], 16) == fd):
-            return
+        argumenty = czekajace_wywolanie(pid)
+        if argumenty is not None:
+            if zdarzenie is None and argumenty[0] == fd:
+                return
+            if zdarzenie is not None and czeka_w_poll(pid, argumenty, fd, zdarzenie):
+                return
         time.sleep(0.001)
-    sys.exit(f"program nie czeka w {wywolanie}")
+    opis = f"poll na deskryptorze {fd}" if zdarzenie else f"odczycie lub zapisie na deskryptorze {fd}"
+    sys.exit(f"program nie czeka w {opis}")
 
 
 def blad_odczytu(przyczyna):
@@ -116,31 +155,24 @@ def zamknij_wejscie(proces):
         pass
 
 
-def pelne_wyjscie_dev_full(program, przebiegi):
-    # Nic nie da się zapisać: wynik 1, przyczyna na stderr, żadnego czekania na wejście.
-    # Program może skończyć przed przeczytaniem wejścia, więc zamknięty potok to nie błąd.
-    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as f:
-        wejscie = f.read()
-    with open("/dev/full", "wb") as pelne:
-        proces = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=pelne,
-                                  stderr=subprocess.PIPE)
-        wyslij_ile_przyjmie(proces, wejscie)
-        wynik = czekaj_na_koniec(proces, "/dev/full")
-    oczekuj("wynik", wynik, 1)
-    oczekuj("stderr", proces.stderr.read(),
-            blad_zapisu("No space left on device"))
-    zamknij_wejscie(proces)
-
-
-def pelne_wyjscie_wejscie_z_pliku(program, przebiegi):
-    # To samo z wejściem z pliku: bez potoku nie ma wyścigu z zakończeniem programu.
-    with open(os.path.join(przebiegi, "przyklad.in"), "rb") as wejscie, \
-            open("/dev/full", "wb") as pelne:
-        proces = subprocess.run(program, stdin=wejscie, stdout=pelne,
-                                stderr=subprocess.PIPE, timeout=LIMIT_S)
-    oczekuj("wynik", proces.returncode, 1)
-    oczekuj("stderr", proces.stderr,
-            blad_zapisu("No space left on device"))
+def pelne_wyjscie(program, przebiegi):
+    # Nic nie da się zapisać: wynik 1, przyczyna na stderr, żadnego czekania na
+    # wejście. Z potoku program może skończyć przed przeczytaniem wejścia, więc
+    # zamknięty potok to nie błąd; wejście z pliku to ten sam przypadek bez
+    # żadnego wyścigu z zakończeniem programu.
+    wejscie, _ = przyklad(przebiegi)
+    for skad in ("potok", "plik"):
+        with plik_wejscia(wejscie) as plik, open("/dev/full", "wb") as pelne:
+            proces = subprocess.Popen(program, stdin=subprocess.PIPE if skad == "potok" else plik,
+                                      stdout=pelne, stderr=subprocess.PIPE)
+            if skad == "potok":
+                wyslij_ile_przyjmie(proces, wejscie)
+            wynik = czekaj_na_koniec(proces, f"/dev/full, wejście: {skad}")
+        oczekuj(f"wejście: {skad}: wynik", wynik, 1)
+        oczekuj(f"wejście: {skad}: stderr", proces.stderr.read(),
+                blad_zapisu("No space left on device"))
+        if skad == "potok":
+            zamknij_wejscie(proces)
 
 
 def zapis_przerwany_w_polowie(program, przebiegi):
@@ -245,10 +277,10 @@ def wejscie_nieblokujace(program, _):
     os.close(czytaj)
     wyjscie = proces.stdout.fileno()
     otrzymane = czytaj_az_do(wyjscie, b"Nazwa wydarzenia: ", "pierwsze pytanie")
-    czekaj_az_zablokowany(proces.pid, "poll")
+    czekaj_az_zablokowany(proces.pid, 0, select.POLLIN)
     os.write(pisz, b"Spotkanie\n5\n3\n2025\n9\n7\n")
     otrzymane += czytaj_az_do(wyjscie, DALEJ, "pytanie o następne")
-    czekaj_az_zablokowany(proces.pid, "poll")
+    czekaj_az_zablokowany(proces.pid, 0, select.POLLIN)
     os.write(pisz, b"n\nt\n\n")
     os.close(pisz)
     otrzymane += proces.stdout.read()
@@ -259,18 +291,19 @@ def wejscie_nieblokujace(program, _):
 
 def wyjscie_nieblokujace(program, _):
     # O_NONBLOCK na wyjściu i czytelnik wolniejszy od programu: potok się
-    # zapełnia, a mimo to każdy bajt ma dojść.
+    # zapełnia, zapis daje EAGAIN, a program ma wtedy czekać w poll na miejsce
+    # w potoku (nie kręcić się w kółko ani nie zgłaszać błędu) i dać każdy bajt.
     wejscie, oczekiwane = wiele_wydarzen(3000)
     czytaj, pisz = os.pipe()
     os.set_blocking(pisz, False)
     with plik_wejscia(wejscie) as plik:
         proces = subprocess.Popen(program, stdin=plik, stdout=pisz)
     os.close(pisz)
+    # Nikt nie czyta, a wyjście jest wielokrotnie większe od potoku.
+    czekaj_az_zablokowany(proces.pid, 1, select.POLLOUT)
     otrzymane = []
-    time.sleep(0.2)  # niech program zdąży zapełnić potok
-    while kawalek := os.read(czytaj, 4096):
+    while kawalek := os.read(czytaj, 65536):
         otrzymane.append(kawalek)
-        time.sleep(0.001)
     os.close(czytaj)
     oczekuj("wynik", czekaj_na_koniec(proces, "wyjście z O_NONBLOCK"), 0)
     oczekuj("stdout", b"".join(otrzymane), oczekiwane)
@@ -323,7 +356,7 @@ def wejscie_rozlaczone(program, _):
                                   stderr=subprocess.PIPE)
         os.close(podrzedny)
         if kiedy == "w czasie odczytu":
-            czekaj_az_zablokowany(proces.pid, "read")
+            czekaj_az_zablokowany(proces.pid, 0)
             os.close(glowny)
         wyjscie, bledy = proces.communicate(timeout=LIMIT_S)
         oczekuj(f"{kiedy}: stdout", wyjscie, oczekiwane)
@@ -476,7 +509,7 @@ def wyjscie_zamkniete_przed_komunikatem(program, _):
                               stderr=bledy_pisz)
     os.close(katalog)
     os.close(bledy_pisz)
-    czekaj_az_zablokowany(proces.pid, "write", fd=2)
+    czekaj_az_zablokowany(proces.pid, 2)
     wyjscie = proces.stdout.fileno()
     os.set_blocking(wyjscie, False)
     otrzymane = b""
@@ -503,48 +536,76 @@ def reszta_wejscia(program, przebiegi):
     # Po udanym przebiegu pozycja wejścia z pliku jest tuż za ostatnim
     # przetworzonym bajtem (zamykający klawisz się liczy, reszta jego linii
     # już nie): następny czytelnik tego samego pliku dostaje resztę. Potoku
-    # przesunąć się nie da i to nie błąd.
+    # przesunąć się nie da i to nie błąd. Dane daleko za 2 GiB (plik rzadki)
+    # sprawdzają 64-bitowe off_t programu także na systemach 32-bitowych:
+    # z 32-bitowym lseek daje EOVERFLOW.
     wejscie, wyjscie = przyklad(przebiegi)
     bez_enter = wejscie[:-1]
-    # (opis, wejście, ile przebiegów, pozycja po nich; None: wejście z potoku)
+    za_2_gib = 3 * 2**30
+    # (opis, wejście, gdzie w pliku, ile przebiegów, pozycja po nich względem
+    # początku wejścia; None: wejście z potoku)
     przypadki = [
-        ("reszta po przebiegu", wejscie + b"reszta\n", 1, len(wejscie)),
-        ("tekst za zamykającym klawiszem", bez_enter + b"abc\nreszta\n", 1, len(bez_enter) + 1),
-        ("dwie sesje z jednego pliku", wejscie * 2 + b"reszta\n", 2, 2 * len(wejscie)),
-        ("potok", wejscie + b"reszta\n", 1, None),
+        ("reszta po przebiegu", wejscie + b"reszta\n", 0, 1, len(wejscie)),
+        ("tekst za zamykającym klawiszem", bez_enter + b"abc\nreszta\n", 0, 1, len(bez_enter) + 1),
+        ("dwie sesje z jednego pliku", wejscie * 2 + b"reszta\n", 0, 2, 2 * len(wejscie)),
+        ("wejście od 3 GiB", wejscie + b"reszta\n", za_2_gib, 1, len(wejscie)),
+        ("potok", wejscie + b"reszta\n", 0, 1, None),
     ]
-    for opis, dane, sesje, pozycja in przypadki:
-        with plik_wejscia(dane) as plik:
+    for opis, dane, poczatek, sesje, pozycja in przypadki:
+        with tempfile.TemporaryFile() as plik:
+            os.pwrite(plik.fileno(), dane, poczatek)
+            os.lseek(plik.fileno(), poczatek, os.SEEK_SET)
             wejscie_przebiegu = {"input": dane} if pozycja is None else {"stdin": plik}
             for sesja in range(1, sesje + 1):
                 proces = subprocess.run(program, **wejscie_przebiegu, capture_output=True,
                                         timeout=LIMIT_S)
-                oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
+                oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stdout", proces.stdout, wyjscie)
             if pozycja is not None:
-                oczekuj(f"{opis}: pozycja wejścia", plik.tell(), pozycja)
-                oczekuj(f"{opis}: reszta dla następnego", plik.read(), dane[pozycja:])
+                oczekuj(f"{opis}: pozycja wejścia", os.lseek(plik.fileno(), 0, os.SEEK_CUR),
+                        poczatek + pozycja)
+                oczekuj(f"{opis}: reszta dla następnego", os.read(plik.fileno(), len(dane)),
+                        dane[pozycja:])
 
 
 def reszta_po_bledzie_zapisu(program, przebiegi):
-    # Wyjście do pliku przyjmuje tylko pierwszy blok (tytuł i pierwsze pytanie),
-    # a reszta nie wejdzie przy zamknięciu: po błędzie nie wiadomo, co naprawdę
-    # przetworzono, więc pozycja wejścia zostaje tam, dokąd program przeczytał.
-    wejscie, _ = przyklad(przebiegi)
+    # Po błędzie zapisu nie wiadomo, co naprawdę przetworzono, więc pozycja
+    # wejścia zostaje tam, dokąd program przeczytał (całe małe wejście): także
+    # wtedy, gdy błąd zgłasza dopiero zamknięcie wyjścia, po zapisaniu
+    # wszystkiego (tak robią NFS i FUSE). Zamknięcie z EIO daje biblioteka
+    # podstawiana przez LD_PRELOAD (tests/zamkniecie_eio.cpp), zbudowana na
+    # architekturę programu, więc działa też pod emulatorem.
+    wejscie, wyjscie = przyklad(przebiegi)
     dane = wejscie + b"reszta\n"
-    limit = len(TYTUL + b"Nazwa wydarzenia: ")
+    pierwszy_blok = TYTUL + b"Nazwa wydarzenia: "
+    biblioteka = os.environ.get("KALENDARZ_ZAMKNIECIE_EIO")
+    if not biblioteka:
+        sys.exit("brak KALENDARZ_ZAMKNIECIE_EIO: bibliotekę podaje ctest (tests/CMakeLists.txt)")
 
-    def ogranicz():
+    def limit_pliku():
+        # Wyjście przyjmuje tylko pierwszy blok, reszta nie wejdzie przy zamknięciu.
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        resource.setrlimit(resource.RLIMIT_FSIZE, (len(pierwszy_blok), len(pierwszy_blok)))
 
-    with plik_wejscia(dane) as plik, tempfile.TemporaryFile() as wyjscie:
-        proces = subprocess.run(program, stdin=plik, stdout=wyjscie, stderr=subprocess.PIPE,
-                                preexec_fn=ogranicz, timeout=LIMIT_S)
-        oczekuj("wynik", proces.returncode, 1)
-        oczekuj("stderr", proces.stderr, blad_zapisu("File too large"))
-        oczekuj("pozycja wejścia", plik.tell(), len(dane))
+    # AddressSanitizer chce być pierwszą biblioteką; podstawiona go wyprzedza.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    zamkniecie_eio = dict(os.environ, LD_PRELOAD=biblioteka,
+                          ASAN_OPTIONS=f"{asan}:verify_asan_link_order=0" if asan else "verify_asan_link_order=0")
+    # (opis, ograniczenie dziecka, środowisko, przyczyna błędu, zapisane wyjście)
+    przypadki = [
+        ("limit wielkości pliku", limit_pliku, None, "File too large", pierwszy_blok),
+        ("EIO dopiero przy zamknięciu", None, zamkniecie_eio, "Input/output error", wyjscie),
+    ]
+    for opis, ograniczenie, srodowisko, przyczyna, zapisane in przypadki:
+        with plik_wejscia(dane) as plik, tempfile.TemporaryFile() as wyjscie_pliku:
+            proces = subprocess.run(program, stdin=plik, stdout=wyjscie_pliku, stderr=subprocess.PIPE,
+                                    preexec_fn=ograniczenie, env=srodowisko, timeout=LIMIT_S)
+            oczekuj(f"{opis}: wynik", proces.returncode, 1)
+            oczekuj(f"{opis}: stderr", proces.stderr, blad_zapisu(przyczyna))
+            wyjscie_pliku.seek(0)
+            oczekuj(f"{opis}: stdout", wyjscie_pliku.read(), zapisane)
+            oczekuj(f"{opis}: pozycja wejścia", os.lseek(plik.fileno(), 0, os.SEEK_CUR), len(dane))
 
 
 def surowy_terminal():
@@ -637,8 +698,7 @@ def liczba_zapisow(program, _):
 
 
 SPRAWDZENIA = {
-    "dev_full": pelne_wyjscie_dev_full,
-    "dev_full_wejscie_z_pliku": pelne_wyjscie_wejscie_z_pliku,
+    "dev_full": pelne_wyjscie,
     "zapis_przerwany": zapis_przerwany_w_polowie,
     "wejscie_zamkniete": wejscie_zamkniete,
     "wejscie_katalog": wejscie_katalog,
@@ -662,21 +722,85 @@ SPRAWDZENIA = {
     "reszta_po_bledzie_zapisu": reszta_po_bledzie_zapisu,
 }
 
+LIMIT_AS = "limit przestrzeni adresowej (RLIMIT_AS) ogranicza sam emulator, nie program"
 # Czego emulator user-mode (qemu-user) nie pozwala sprawdzić, i dlaczego.
 POD_EMULATOREM_NIEMOZLIWE = {
     **dict.fromkeys(["brak_pamieci_na_starcie", "brak_pamieci_na_linie", "brak_pamieci_na_liste",
-                     "niedokonczone_wydarzenie"],
-                    "limit przestrzeni adresowej (RLIMIT_AS) ogranicza sam emulator, nie program"),
+                     "niedokonczone_wydarzenie"], LIMIT_AS),
+}
+# Tylko z emulatorem podanym w poleceniu: przy binfmt_misc program otwiera jądro.
+Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE = {
     "wejscie_zamkniete": "przy zamkniętym wejściu emulator otwiera plik programu jako deskryptor 0,"
                          " więc program czyta własny plik zamiast zamkniętego wejścia",
+}
+# Czego nie da się sprawdzić z AddressSanitizerem (rezerwuje ogromną przestrzeń
+# adresową i potrzebuje dużego stosu), i dlaczego.
+Z_ASAN_NIEMOZLIWE = {
+    **dict.fromkeys(["brak_pamieci_na_starcie", "brak_pamieci_na_linie", "brak_pamieci_na_liste",
+                     "niedokonczone_wydarzenie"],
+                    "AddressSanitizer nie wystartuje z limitem przestrzeni adresowej (RLIMIT_AS)"),
+    "maly_stos": "AddressSanitizer nie wystartuje na 128 KiB stosu",
 }
 POMINIETY = 77
 
 
+def wykonywany_plik(polecenie):
+    """Plik, który jądro naprawdę wykonuje po uruchomieniu polecenia: program
+    albo emulator (podany w poleceniu albo wstawiony przez binfmt_misc).
+    Program czeka wtedy na wejście z otwartego potoku, więc po powrocie z Popen
+    (exec już się udał) /proc/PID/exe na pewno jest jeszcze jego."""
+    proces = subprocess.Popen(polecenie, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        return os.path.realpath(f"/proc/{proces.pid}/exe")
+    finally:
+        zamknij_wejscie(proces)
+        czekaj_na_koniec(proces, "wykrywanie emulatora")
+
+
+def emulator_programu(polecenie, program):
+    """Emulator, pod którym działa program (ścieżka), albo None."""
+    wykonywany = wykonywany_plik(polecenie)
+    return None if wykonywany == os.path.realpath(program) else wykonywany
+
+
+def z_asan(program):
+    # Symbol startu AddressSanitizera: importowany (g++) albo wbudowany (clang).
+    with open(program, "rb") as plik:
+        return b"__asan_init" in plik.read()
+
+
+def powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne):
+    """Powód, dla którego sprawdzenie nie może się tu udać, albo None."""
+    if nazwa in Z_ASAN_NIEMOZLIWE and z_asan(program):
+        return f"pominięte z AddressSanitizerem: {Z_ASAN_NIEMOZLIWE[nazwa]}"
+    if nazwa not in POD_EMULATOREM_NIEMOZLIWE and nazwa not in Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE:
+        return None
+    emulator = emulator_programu([*emulator_w_poleceniu, program], program)
+    if emulator is None:
+        return None
+    if natywne:
+        # Zbudowany na tę maszynę program nie działa pod emulatorem: takie
+        # wykrycie to błąd wykrywania i nie może ukryć sprawdzenia.
+        sys.exit(f"program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania emulatora")
+    if nazwa in POD_EMULATOREM_NIEMOZLIWE:
+        return f"pominięte pod emulatorem {emulator}: {POD_EMULATOREM_NIEMOZLIWE[nazwa]}"
+    if emulator_w_poleceniu:
+        return f"pominięte pod emulatorem {emulator}: {Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE[nazwa]}"
+    return None
+
+
 if __name__ == "__main__":
-    nazwa, emulator = sys.argv[3], sys.argv[4:]
-    if emulator and nazwa in POD_EMULATOREM_NIEMOZLIWE:
-        print(f"odpornosc.{nazwa} pominięte pod emulatorem {emulator[0]}: "
-              f"{POD_EMULATOREM_NIEMOZLIWE[nazwa]}")
+    if sys.argv[1:] == ["--lista"]:
+        print("\n".join(SPRAWDZENIA))
+        sys.exit(0)
+    argumenty = sys.argv[1:]
+    natywne = argumenty[:1] == ["--natywne"]
+    if natywne:
+        argumenty = argumenty[1:]
+    program, przebiegi, nazwa, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
+    powod = powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne)
+    if powod:
+        print(f"odpornosc.{nazwa} {powod}")
         sys.exit(POMINIETY)
-    SPRAWDZENIA[nazwa]([*emulator, sys.argv[1]], sys.argv[2])
+    SPRAWDZENIA[nazwa]([*emulator_w_poleceniu, program], przebiegi)
