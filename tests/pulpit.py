@@ -385,6 +385,8 @@ class Pulpit:
             XDG_RUNTIME_DIR=uruchomienie,
             # Bez czytnika ekranu: GTK nie uruchamia magistrali dostępności.
             NO_AT_BRIDGE="1",
+            # Domyślny motyw Debiana (jasne okno), niezależnie od ustawień w /etc.
+            GTK_THEME="Adwaita",
             # Bez magistrali sesji, jak w czystym korzeniu: GLib nie uruchamia jej sam.
             DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"))
         if terminal.magistrala:
