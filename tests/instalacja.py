@@ -13,6 +13,8 @@ Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
 """
 
 import gzip
+import importlib.util
+import json
 import os
 import shutil
 import struct
@@ -154,11 +156,8 @@ print(json.dumps({s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa
 
 def szukanie(a):
     """Menu, które szuka przez GLib, znajdują wpis po polsku i po angielsku."""
-    import json
-    try:
-        import gi  # noqa: F401  (tylko czy jest)
-    except ImportError:
-        raise Pominiete(f"brak python3-gi dla {sys.executable}") from None
+    if importlib.util.find_spec("gi") is None:
+        raise Pominiete(f"brak python3-gi dla {sys.executable}")
     plik(a.prefiks, "share/applications/kalendarz.desktop")
     with tempfile.TemporaryDirectory() as dom:
         for jezyk, sa, nie_ma in SZUKANIE:
