@@ -1,22 +1,37 @@
 #!/usr/bin/env python3
 """Kalendarz uruchomiony z menu pulpitu, tak jak przez użytkownika.
 
-Prawdziwy serwer X (Xvfb) i prawdziwy terminal (xterm). Zainstalowany wpis menu
-uruchamia `gio launch`, czyli ten sam kod GLib, którego używają menu: przy
-Terminal=true GLib sam szuka terminalu w PATH i otwiera w nim program. Odpowiedzi
+Prawdziwy serwer X (Xvfb) i prawdziwy terminal: xterm albo GNOME Terminal.
+Zainstalowany wpis menu uruchamia `gio launch`, czyli ten sam kod GLib, którego
+używają menu: przy Terminal=true GLib sam szuka terminalu w PATH i otwiera w nim
+program. Terminal wybiera sam test: PATH to katalog z dowiązaniem tylko do
+sprawdzanego terminalu (i do true dla zepsutego wpisu) oraz bin z instalacji,
+więc inne zainstalowane terminale (kgx, konsole, ...) GLib pomija. Odpowiedzi
 idą jako naciśnięcia klawiszy (xdotool przez XTEST) do okna, które ma fokus.
 
-Ekran czytamy z samego xterm. Zasoby X (plik z XENVIRONMENT, który xterm czyta
-przy starcie) przypisują klawiszowi F12 akcję print(colorAttrs): xterm wypisuje
-wtedy widoczny ekran, komórka po komórce, z kolorem każdej, do polecenia drukarki,
-tu dopisującego do pliku; każdy ekran kończy znak nowej strony. To są te same
-komórki, które xterm rysuje w oknie, więc widzimy tekst i kolor tak, jak widzi je
-użytkownik. F12 to też klawisz z xdotool, a xterm go przechwytuje: program go
-nie dostaje.
+xterm: ekran czytamy z samego xterm. Zasoby X (plik z XENVIRONMENT, który xterm
+czyta przy starcie) przypisują klawiszowi F12 akcję print(colorAttrs): xterm
+wypisuje wtedy widoczny ekran, komórka po komórce, z kolorem każdej, do polecenia
+drukarki, tu dopisującego do pliku; każdy ekran kończy znak nowej strony. To są
+te same komórki, które xterm rysuje w oknie, więc widzimy tekst i kolor tak, jak
+widzi je użytkownik. F12 to też klawisz z xdotool, a xterm go przechwytuje:
+program go nie dostaje. Każda odpowiedź idzie dopiero wtedy, gdy ostatnia
+niepusta linia ekranu to pytanie, a ENTER po niej dopiero wtedy, gdy widać ją
+na ekranie.
 
-Każda odpowiedź idzie dopiero wtedy, gdy ostatnia niepusta linia ekranu to
-pytanie, a ENTER po niej dopiero wtedy, gdy widać ją na ekranie. Na końcu ekran ma pokazać żółty blok wydarzenia, a po zamykającym
-ENTER okno ma zniknąć, a terminal i program się zakończyć. Wszystkie czekania to
+GNOME Terminal działa jako usługa D-Bus (gnome-terminal-server), więc test
+uruchamia własną magistralę sesji i kończy ją po numerze procesu. Ekranu ten
+terminal nie oddaje, więc czytamy piksele zrzutu okna (xwd): program pisze
+tytuł, komunikat o błędzie, nagłówek, blok wydarzenia i zamykające pytanie na
+czarnym tle, a na białym oknie to poziome paski. Test sprawdza ich kolejność,
+szerokość w komórkach (czyli długość tekstu) i barwę liter; nagłówek i zamykające
+pytanie w domyślnym profilu są niewidoczne (pogrubiona czerń na czerni), a po
+poleceniu gsettings z podręcznika szare. Każda odpowiedź idzie dopiero wtedy,
+gdy program przeczytał wszystkie poprzednie (rchar w /proc/PID/io) i czeka
+w odczycie z wejścia.
+
+Na końcu program z instalacji ma czekać w odczycie na zamykający ENTER, a po nim
+okno ma zniknąć, a program (i xterm) się zakończyć. Wszystkie czekania to
 czekania na warunek; LIMIT_S to tylko siatka bezpieczeństwa na zawieszenie.
 
 Potem ten sam przebieg dla zepsutych kopii wpisu (zły Exec, bez Terminal=true,
@@ -24,36 +39,36 @@ Terminal=false): każdy ma się nie udać, zanim program zada pierwsze pytanie.
 Gdy zepsuty wpis przejdzie, test jest czerwony: nie odróżniałby dobrego wpisu
 od złego.
 
-Procesy uruchomione przez gio launch dostają się nam (PR_SET_CHILD_SUBREAPER):
-wiemy, kiedy terminal i program naprawdę się skończyły, i sprzątamy tylko je,
-po numerach.
+Procesy uruchomione przez gio launch i magistralę dostają się nam
+(PR_SET_CHILD_SUBREAPER): wiemy, kiedy terminal i program naprawdę się
+skończyły, i sprzątamy tylko je, po numerach.
 
-Użycie: pulpit.py PREFIKS   (PREFIKS z cmake --install ... --prefix PREFIKS)
+Użycie: pulpit.py PREFIKS TERMINAL
+  PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm albo
+  gnome-terminal. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
 
+import colorsys
 import ctypes
 import os
 import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 LIMIT_S = 120
+POMINIETY = 77
 
-# Terminale, których GLib szuka w PATH przed xterm (Debian 12: GLib 2.74,
-# Debian 13: GLib 2.84; xdg-terminal-exec i kgx zna tylko nowszy). Gdy któryś
-# jest, GLib otworzy program w nim, nie w xterm.
-PRZED_XTERM = ["xdg-terminal-exec", "kgx", "gnome-terminal", "mate-terminal",
-               "xfce4-terminal", "tilix", "konsole", "nxterm", "color-xterm",
-               "rxvt", "dtterm"]
-# GLib Debiana 13 próbuje jeszcze x-terminal-emulator, zaraz po konsole. Tę
-# alternatywę rejestruje też pakiet xterm, z nakładkami lxterm i uxterm, które
-# uruchamiają xterm z klasą UXTerm; nazwa okna to wtedy nadal "xterm".
-PROGRAMY_XTERM = {"xterm", "lxterm", "uxterm", "koi8rxterm"}
+# GLib szuka terminalu w PATH po kolei; w Debianie 12 (GLib 2.74):
+# gnome-terminal, mate-terminal, xfce4-terminal, kgx, tilix, konsole, nxterm,
+# color-xterm, rxvt, dtterm, xterm; Debian 13 zaczyna od xdg-terminal-exec
+# i po konsole próbuje x-terminal-emulator. Dlatego PATH testu zawiera tylko
+# sprawdzany terminal.
 
 # (pytanie, które ma być ostatnią niepustą linią ekranu, odpowiedź z klawiatury)
 ROZMOWA = [
@@ -79,13 +94,22 @@ CZARNY = {0, 8}
 BLAD = "Dzień nie może być większy niż 31!"
 
 # Zepsute kopie wpisu: (nazwa, zamieniany tekst, nowy tekst). Programu, którego
-# nie ma w PATH, GLib w ogóle nie uruchamia; inny program w xterm kończy się od razu.
+# nie ma w PATH, GLib w ogóle nie uruchamia; inny program w terminalu kończy się od razu.
 ZEPSUTE = [
     ("zły Exec", "\nExec=kalendarz\n", "\nExec=kalendarz-nie-ma\n"),
     ("Exec innego programu", "\nExec=kalendarz\n", "\nExec=true\n"),
     ("bez Terminal=true", "\nTerminal=true\n", "\n"),
     ("Terminal=false", "\nTerminal=true\n", "\nTerminal=false\n"),
 ]
+
+# Polecenia z podręcznika (W OKNIE TERMINALU), które włączają jasne kolory
+# pogrubionego tekstu w domyślnym profilu GNOME Terminal.
+JASNY_POGRUBIONY = """
+profil=$(gsettings get org.gnome.Terminal.ProfilesList default | tr -d "'")
+gsettings set \\
+    org.gnome.Terminal.Legacy.Profile:/org/gnome/terminal/legacy/profiles:/:$profil/ \\
+    bold-is-bright true
+"""
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -95,7 +119,27 @@ class Niepowodzenie(Exception):
 
 
 class BladSrodowiska(Exception):
-    """Zawiodło samo środowisko testu (Xvfb, xdotool), nie wpis."""
+    """Zawiodło samo środowisko testu (Xvfb, xdotool, magistrala), nie wpis."""
+
+
+class Terminal:
+    """Czym terminale się różnią: program w PATH, okno, proces okna, usługi."""
+
+    def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False):
+        self.nazwa = nazwa
+        self.programy = programy  # dowiązania w PATH testu
+        self.klasa = klasa  # nazwa klasy okna (xdotool search --classname)
+        self.proces_okna = proces_okna  # program procesu, do którego należy okno
+        self.uslugi = set(uslugi)  # programy, które mogą przeżyć okno
+        self.magistrala = magistrala
+
+
+TERMINALE = {
+    "xterm": Terminal("xterm", ["xterm"], "^xterm$", "xterm"),
+    "gnome-terminal": Terminal("gnome-terminal", ["gnome-terminal"], "^gnome-terminal-server$",
+                               "gnome-terminal-server",
+                               uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True),
+}
 
 
 def rozbierz_ekran(tekst):
@@ -147,6 +191,107 @@ def sprawdz_kolor(linia, dozwolone):
         raise Niepowodzenie(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie jeden z {dozwolone}")
 
 
+# Zrzut okna: paski tła, na którym pisze program, na jasnym tle okna.
+TLO_OKNA = 200  # piksel tła okna ma każdą składową co najmniej taką
+MIN_DLUGOSC = 20  # krótsze ciemne odcinki to litery zwykłego tekstu
+MIN_WYSOKOSC = 6  # niższe to linie ramek i menu
+
+
+def wczytaj_xwd(dane):
+    """(szerokość, wysokość, wiersze pikseli R, G, B jako bajty) z pliku xwd."""
+    naglowek = struct.unpack(">25I", dane[:100])
+    rozmiar, wersja, format_, _, szer, wys = naglowek[:6]
+    kolejnosc, bity, bajty_linii = naglowek[7], naglowek[11], naglowek[12]
+    maski, kolory = naglowek[14:17], naglowek[19]
+    if wersja != 7 or format_ != 2 or bity != 32 or maski != (0xFF0000, 0xFF00, 0xFF):
+        raise BladSrodowiska(f"nieznany format xwd: {naglowek}")
+    # Piksel 32-bitowy: XRGB od najstarszego bajtu (kolejność 1) albo odwrotnie.
+    r, g, b = (1, 2, 3) if kolejnosc == 1 else (2, 1, 0)
+    poczatek = rozmiar + 12 * kolory
+    wiersze = []
+    for y in range(wys):
+        wiersz = dane[poczatek + y * bajty_linii:poczatek + y * bajty_linii + 4 * szer]
+        wiersze.append((wiersz[r::4], wiersz[g::4], wiersz[b::4]))
+    return szer, wys, wiersze
+
+
+CIEMNY = bytes(1 if v < TLO_OKNA else 0 for v in range(256))
+JASNY = bytes(0 if v < TLO_OKNA else 1 for v in range(256))
+
+
+def paski(dane):
+    """Poziome paski zrzutu jako (y0, y1, x0, x1): prostokąty pikseli innych niż tło okna."""
+    szer, _, wiersze = wczytaj_xwd(dane)
+    otwarte, gotowe = {}, []
+    for y, (r, g, b) in enumerate(wiersze):
+        # Piksel należy do paska, gdy któraś składowa jest poniżej tła okna.
+        jasne = (int.from_bytes(r.translate(JASNY), "big") & int.from_bytes(g.translate(JASNY), "big")
+                 & int.from_bytes(b.translate(JASNY), "big"))
+        maska = (int.from_bytes(b"\x01" * szer, "big") ^ jasne).to_bytes(szer, "big")
+        for m in re.finditer(rb"\x01{%d,}" % MIN_DLUGOSC, maska):
+            klucz = (m.start(), m.end())
+            if klucz in otwarte and otwarte[klucz][1] == y - 1:
+                otwarte[klucz][1] = y
+            else:
+                if klucz in otwarte:
+                    gotowe.append((otwarte[klucz][0], otwarte[klucz][1] + 1) + klucz)
+                otwarte[klucz] = [y, y]
+    gotowe += [(y0, y1 + 1) + klucz for klucz, (y0, y1) in otwarte.items()]
+    return sorted((p for p in gotowe if p[1] - p[0] >= MIN_WYSOKOSC), key=lambda p: (p[0], p[2])), wiersze
+
+
+def barwa_paska(wiersze, pasek):
+    """Nazwa barwy liter na pasku: z nasyconych pikseli, inaczej szary albo niewidoczny."""
+    y0, y1, x0, x1 = pasek
+    suma, ile, najjasniejszy = [0, 0, 0], 0, 0
+    for y in range(y0, y1):
+        r, g, b = (kanal[x0:x1] for kanal in wiersze[y])
+        for piksel in zip(r, g, b):
+            najjasniejszy = max(najjasniejszy, max(piksel))
+            if max(piksel) - min(piksel) > 60:
+                for i in range(3):
+                    suma[i] += piksel[i]
+                ile += 1
+    if ile < 10:
+        # Litery w kolorze tła paska (pogrubiona czerń na czerni) nie różnią się od niego.
+        return "niewidoczny" if najjasniejszy < 80 else "szary"
+    odcien = colorsys.rgb_to_hsv(*(s / ile / 255 for s in suma))[0] * 360
+    if odcien < 20 or odcien > 340:
+        return "czerwony"
+    if odcien < 75:
+        return "żółty"
+    if 160 <= odcien <= 200:
+        return "turkusowy"
+    return f"odcień {odcien:.0f}°"
+
+
+def opis_paskow(dane, komorka):
+    """Paski zrzutu jako [(barwa, liczba komórek)]; komorka: (x pierwszej kolumny,
+    szerokość komórki) albo None, wtedy z pierwszego paska, który ma być tytułem."""
+    lista, wiersze = paski(dane)
+    if not lista:
+        return [], None
+    if komorka is None:
+        komorka = (lista[0][2], (lista[0][3] - lista[0][2]) / len(TYTUL[1]))
+    wynik = []
+    for pasek in lista:
+        komorki = (pasek[3] - pasek[2]) / komorka[1]
+        if abs(komorki - round(komorki)) > 0.25 or pasek[2] != komorka[0]:
+            # Pasek, który nie zaczyna się w pierwszej kolumnie albo nie jest
+            # całą liczbą komórek, nie jest tekstem programu.
+            wynik.append((barwa_paska(wiersze, pasek), f"{komorki:.2f} od x={pasek[2]}"))
+        else:
+            wynik.append((barwa_paska(wiersze, pasek), round(komorki)))
+    return wynik, komorka
+
+
+def paski_po_rozmowie(pogrubiony):
+    """Oczekiwane paski ostatniego ekranu; pogrubiony: barwa nagłówka i zamknięcia."""
+    # Tytuł jest już przewinięty poza 24 linie okna.
+    return ([("czerwony", len(BLAD)), (pogrubiony, len(NAGLOWEK))]
+            + [("żółty", len(linia)) for linia in BLOK] + [(pogrubiony, len(ZAMKNIECIE))])
+
+
 def dzieci(rodzic):
     """Żyjące procesy, których rodzicem jest podany proces."""
     wynik = []
@@ -163,6 +308,14 @@ def dzieci(rodzic):
     return wynik
 
 
+def program_procesu(pid):
+    """Program procesu; pusty, gdy procesu nie ma albo to już zombie."""
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return ""
+
+
 def czy_czeka_na_wejscie(pid):
     """Proces stoi w wywołaniu systemowym na deskryptorze 0: przy programie,
     który tylko czyta i pisze, to czekanie na klawisz (poll i write mają inny
@@ -175,16 +328,32 @@ def czy_czeka_na_wejscie(pid):
     return len(pola) > 1 and pola[0].isdigit() and int(pola[1], 16) == 0
 
 
-class Pulpit:
-    """Xvfb i wszystko, co na nim uruchomiono."""
+def przeczytane_bajty(pid):
+    """Bajty przeczytane dotąd przez proces (rchar), albo None, gdy go nie ma."""
+    try:
+        with open(f"/proc/{pid}/io", encoding="ascii") as plik:
+            for linia in plik:
+                if linia.startswith("rchar:"):
+                    return int(linia.split()[1])
+    except OSError:
+        pass
+    return None
 
-    def __init__(self, katalog, prefiks):
+
+class Pulpit:
+    """Xvfb, magistrala sesji i wszystko, co na nich uruchomiono."""
+
+    def __init__(self, katalog, prefiks, terminal, programy):
         self.katalog = katalog
         self.prefiks = prefiks
+        self.terminal = terminal
+        self.programy = programy  # pełne ścieżki narzędzi testu
         self.zakonczone = {}
+        self.magistrala = None
         odczyt, zapis = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(zapis), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            [programy["Xvfb"], "-displayfd", str(zapis), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
             pass_fds=[zapis], stdin=subprocess.DEVNULL,
             stdout=open(os.path.join(katalog, "xvfb.log"), "wb"), stderr=subprocess.STDOUT)
         os.close(zapis)
@@ -194,29 +363,62 @@ class Pulpit:
         if not numer.isdigit():
             raise BladSrodowiska("Xvfb nie wystartował:\n" + self.log("xvfb.log"))
         self.ekran_x = ":" + numer
-        self.env = dict(os.environ)
+
+        # PATH z jednym terminalem: GLib nie ma innego do wyboru. Exec=kalendarz
+        # to program z instalacji, jak u użytkownika z ~/.local/bin w PATH.
+        sciezka = os.path.join(katalog, "path")
+        os.mkdir(sciezka)
+        for nazwa in terminal.programy + ["true"]:
+            os.symlink(programy[nazwa], os.path.join(sciezka, nazwa))
+        dom = os.path.join(katalog, "dom")
+        uruchomienie = os.path.join(katalog, "run")
+        os.mkdir(dom)
+        os.mkdir(uruchomienie, 0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith(("XDG_", "GNOME_TERMINAL_", "DBUS_", "GTK_", "VTE_"))
+                    and k not in ("XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY")}
         self.env.update(
             DISPLAY=self.ekran_x,
-            # Jak u użytkownika z ~/.local/bin w PATH: Exec=kalendarz to ten program.
-            PATH=os.path.join(prefiks, "bin") + os.pathsep + os.environ.get("PATH", os.defpath),
+            PATH=sciezka + os.pathsep + os.path.join(prefiks, "bin"),
             LC_ALL="C.UTF-8",
+            HOME=dom,
+            XDG_RUNTIME_DIR=uruchomienie,
+            # Bez czytnika ekranu: GTK nie uruchamia magistrali dostępności.
+            NO_AT_BRIDGE="1",
+            # Domyślny motyw Debiana (jasne okno), niezależnie od ustawień w /etc.
+            GTK_THEME="Adwaita",
             # Bez magistrali sesji, jak w czystym korzeniu: GLib nie uruchamia jej sam.
             DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"))
-        self.env.pop("XAUTHORITY", None)
+        if terminal.magistrala:
+            self.uruchom_magistrale()
+
+    def uruchom_magistrale(self):
+        wynik = subprocess.run(
+            [self.programy["dbus-daemon"], "--session", "--fork", "--print-address=1",
+             "--print-pid=1", "--address=unix:path=" + os.path.join(self.katalog, "magistrala")],
+            env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+            timeout=LIMIT_S)
+        pola = wynik.stdout.split()
+        if wynik.returncode != 0 or len(pola) != 2 or not pola[1].isdigit():
+            raise BladSrodowiska(f"dbus-daemon: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = pola[0]
+        self.magistrala = int(pola[1])
 
     def log(self, nazwa):
         with open(os.path.join(self.katalog, nazwa), errors="replace") as plik:
             return plik.read()
 
     def xdotool(self, *argumenty, sprawdz=True):
-        wynik = subprocess.run(["xdotool", *argumenty], env=self.env, stdin=subprocess.DEVNULL,
-                               capture_output=True, text=True, timeout=LIMIT_S)
+        wynik = subprocess.run([self.programy["xdotool"], *argumenty], env=self.env,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                               timeout=LIMIT_S)
         if sprawdz and wynik.returncode != 0:
             raise BladSrodowiska(f"xdotool {' '.join(argumenty)}: {wynik.returncode} {wynik.stderr}")
         return wynik
 
-    def okna_xterm(self):
-        wynik = self.xdotool("search", "--onlyvisible", "--classname", "^xterm$", sprawdz=False)
+    def okna(self):
+        wynik = self.xdotool("search", "--onlyvisible", "--classname", self.terminal.klasa,
+                             sprawdz=False)
         return wynik.stdout.split()
 
     def zbierz(self):
@@ -231,21 +433,28 @@ class Pulpit:
             self.zakonczone[pid] = status
 
     def uruchomione(self):
-        """Żyjące procesy z wpisu: nasze dzieci oprócz Xvfb."""
+        """Żyjące procesy z wpisu: nasze dzieci oprócz Xvfb i magistrali."""
         self.zbierz()
-        return [pid for pid in dzieci(os.getpid()) if pid != self.xvfb.pid]
+        return [pid for pid in dzieci(os.getpid()) if pid not in (self.xvfb.pid, self.magistrala)]
+
+    def bez_uslug(self):
+        """Uruchomione procesy poza usługami terminalu, które mogą przeżyć okno."""
+        return [pid for pid in self.uruchomione()
+                if os.path.basename(program_procesu(pid)) not in self.terminal.uslugi]
 
     def czekaj(self, warunek, opis, zywy=None):
-        """Czeka na warunek; Niepowodzenie, gdy proces zywy skończy się wcześniej."""
+        """Czeka na warunek; Niepowodzenie, gdy okno zywy zniknie wcześniej."""
         koniec = time.monotonic() + LIMIT_S
         while True:
             if self.xvfb.poll() is not None or self.xvfb.pid in self.zakonczone:
                 raise BladSrodowiska("Xvfb się zakończył:\n" + self.log("xvfb.log"))
+            if self.magistrala is not None and self.magistrala in self.zakonczone:
+                raise BladSrodowiska("magistrala sesji się zakończyła")
             wynik = warunek()
             if wynik:
                 return wynik
-            if zywy is not None and zywy not in self.uruchomione():
-                raise Niepowodzenie(f"xterm się zakończył, zanim: {opis}")
+            if zywy is not None and zywy not in self.okna():
+                raise Niepowodzenie(f"okno {self.terminal.nazwa} zniknęło, zanim: {opis}")
             if time.monotonic() > koniec:
                 raise Niepowodzenie(f"po {LIMIT_S} s nadal nie: {opis}")
             time.sleep(0.05)
@@ -259,66 +468,92 @@ class Pulpit:
                 pass
         self.czekaj(lambda: not self.uruchomione(), "sprzątnięte procesy z wpisu")
 
-    def program_w_oknie(self, xterm):
-        """Proces programu z instalacji, którego rodzicem jest xterm okna, albo None."""
-        program = os.path.join(self.prefiks, "bin", "kalendarz")
-        for pid in dzieci(xterm):
-            if os.path.realpath(f"/proc/{pid}/exe") == program:
+    def program_w_oknie(self, proces):
+        """Proces programu z instalacji, którego rodzicem jest proces okna, albo None."""
+        program = os.path.realpath(os.path.join(self.prefiks, "bin", "kalendarz"))
+        for pid in dzieci(proces):
+            if program_procesu(pid) == program:
                 return pid
         return None
 
     def zamknij(self):
         self.sprzataj()
+        if self.magistrala is not None:
+            try:
+                os.kill(self.magistrala, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            self.czekaj(lambda: self.zbierz() or self.magistrala in self.zakonczone
+                        or not os.path.exists(f"/proc/{self.magistrala}"),
+                        "koniec magistrali sesji")
         self.xvfb.terminate()
         try:
             self.xvfb.wait(timeout=LIMIT_S)
         except ChildProcessError:
             pass
 
-    def przebieg(self, wpis, numer):
+    def wlacz_jasny_pogrubiony(self):
+        """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
+        # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
+        env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
+        wynik = subprocess.run([self.programy["sh"], "-ec", JASNY_POGRUBIONY], env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                               timeout=LIMIT_S)
+        if wynik.returncode != 0:
+            raise Niepowodzenie(f"polecenie z podręcznika: {wynik.returncode} {wynik.stderr}")
+
+    def przebieg(self, wpis, numer, pogrubiony="niewidoczny"):
         """Uruchamia wpis z menu i rozmawia z programem w oknie terminalu."""
         self.bylo_pytanie = False
+        env = dict(self.env)
         zrzuty = os.path.join(self.katalog, f"ekrany.{numer}")
-        zasoby = os.path.join(self.katalog, f"zasoby.{numer}")
-        with open(zasoby, "w") as plik:
-            # Bez klasy na początku: uxterm zmienia klasę na UXTerm.
-            plik.write(f"*printerCommand: cat >> {shlex.quote(zrzuty)}\n"
-                       "*printerFormFeed: true\n"
-                       "*VT100.translations: #override <Key>F12: print(colorAttrs)\n")
-        env = dict(self.env, XENVIRONMENT=zasoby)
+        if self.terminal.nazwa == "xterm":
+            zasoby = os.path.join(self.katalog, f"zasoby.{numer}")
+            with open(zasoby, "w") as plik:
+                # Bez klasy na początku: uxterm zmienia klasę na UXTerm.
+                # Pełna ścieżka cat: PATH testu ma tylko terminal.
+                plik.write(f"*printerCommand: {shlex.quote(self.programy['cat'])}"
+                           f" >> {shlex.quote(zrzuty)}\n"
+                           "*printerFormFeed: true\n"
+                           "*VT100.translations: #override <Key>F12: print(colorAttrs)\n")
+            env["XENVIRONMENT"] = zasoby
         log = f"gio.{numer}.log"
         with open(os.path.join(self.katalog, log), "wb") as wyjscie:
-            wynik = subprocess.run(["gio", "launch", wpis], env=env, stdin=subprocess.DEVNULL,
-                                   stdout=wyjscie, stderr=subprocess.STDOUT, timeout=LIMIT_S)
+            wynik = subprocess.run([self.programy["gio"], "launch", wpis], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=wyjscie,
+                                   stderr=subprocess.STDOUT, timeout=LIMIT_S)
         if wynik.returncode != 0:
             raise Niepowodzenie(f"gio launch: wynik {wynik.returncode}:\n{self.log(log)}")
 
         # gio launch już się skończył, więc to, co uruchomił, jest naszym dzieckiem
-        # albo już się skończyło.
+        # albo już się skończyło. gnome-terminal-server kończy się sam, gdy nie
+        # ma już okna.
+        nazwa = self.terminal.nazwa
+
         def okno_albo_koniec():
-            okna = self.okna_xterm()
+            okna = self.okna()
             if okna:
                 return okna[0]
             if not self.uruchomione():
-                raise Niepowodzenie("żaden uruchomiony proces już nie działa, a okna xterm nie ma;"
+                raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
-        okno = self.czekaj(okno_albo_koniec, "okno xterm")
+        okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
         try:
-            xterm = int(self.xdotool("getwindowpid", okno).stdout)
-            with open(f"/proc/{xterm}/cmdline", "rb") as plik:
+            proces = int(self.xdotool("getwindowpid", okno).stdout)
+            with open(f"/proc/{proces}/cmdline", "rb") as plik:
                 polecenie = plik.read().split(b"\0")[:-1]
-            program = os.path.realpath(f"/proc/{xterm}/exe")
+            program = program_procesu(proces)
         except (BladSrodowiska, ValueError, OSError):
             # Terminal z programem, który kończy się od razu, znika w tej chwili.
-            if self.okna_xterm():
+            if okno in self.okna():
                 raise
-            raise Niepowodzenie("okno xterm zniknęło zaraz po pojawieniu się") from None
+            raise Niepowodzenie(f"okno {nazwa} zniknęło zaraz po pojawieniu się") from None
         print(f"  okno {okno}: {' '.join(a.decode(errors='replace') for a in polecenie)}")
-        if xterm not in self.uruchomione():
-            raise Niepowodzenie(f"okno xterm nie pochodzi z gio launch (proces {xterm})")
-        if os.path.basename(program) != "xterm":
-            raise Niepowodzenie(f"okno „xterm” ma proces {program}, nie xterm")
+        if proces not in self.uruchomione():
+            raise Niepowodzenie(f"okno {nazwa} nie pochodzi z gio launch (proces {proces})")
+        if os.path.basename(program) != self.terminal.proces_okna:
+            raise Niepowodzenie(f"okno {nazwa} ma proces {program}, nie {self.terminal.proces_okna}")
 
         # Bez menedżera okien fokus dajemy sami; klawisze z XTEST idą do okna
         # z fokusem. Czekamy, aż serwer X go pokaże.
@@ -327,12 +562,27 @@ class Pulpit:
                 return True
             self.xdotool("windowfocus", okno, sprawdz=False)
             return False
-        self.czekaj(fokus, "fokus na oknie xterm", xterm)
+        self.czekaj(fokus, f"fokus na oknie {nazwa}", okno)
 
+        if nazwa == "xterm":
+            program, przeczytane = self.rozmowa_xterm(okno, proces, zrzuty)
+        else:
+            program, przeczytane = self.rozmowa_po_pikselach(okno, proces, pogrubiony)
+
+        # Okno ma zniknąć przez ENTER, a nie samo: program z wpisu wciąż
+        # działa i czeka na klawisz.
+        self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
+                    "program czeka na zamykający ENTER", okno)
+        self.xdotool("key", "Return")
+        self.czekaj(lambda: okno not in self.okna() and not self.bez_uslug()
+                    and program_procesu(program) == "",
+                    f"okno zamknięte, {nazwa} i program zakończone po ENTER")
+
+    def rozmowa_xterm(self, okno, xterm, zrzuty):
         def ekran():
             przed = self.liczba_ekranow(zrzuty)
             self.xdotool("key", "F12")
-            self.czekaj(lambda: self.liczba_ekranow(zrzuty) > przed, "ekran z xterm", xterm)
+            self.czekaj(lambda: self.liczba_ekranow(zrzuty) > przed, "ekran z xterm", okno)
             with open(zrzuty, encoding="utf-8", errors="replace") as plik:
                 return rozbierz_ekran(plik.read().split("\f")[-2])
 
@@ -343,7 +593,7 @@ class Pulpit:
                 ostatni[:] = ekran()
                 return ostatnia_niepusta(ostatni) == tekst
             try:
-                self.czekaj(jest, f"ostatnia linia „{tekst}”", xterm)
+                self.czekaj(jest, f"ostatnia linia „{tekst}”", okno)
             except Niepowodzenie as blad:
                 raise Niepowodzenie(f"{blad}; ostatni ekran:\n{pokaz(ostatni)}") from None
             return ostatni
@@ -381,20 +631,61 @@ class Pulpit:
         if len(kolorowe) != len(BLOK) + 1:
             raise Niepowodzenie(f"na ekranie nie ma „{BLAD}”:\n{pokaz(linie)}")
         # Nagłówek listy i zamykające pytanie: pogrubiona czerń.
-        kolorowe += [(linie[poczatek], CZARNY), (linie[teksty.index(ZAMKNIECIE)], CZARNY)]
+        kolorowe += [(linia, CZARNY) for linia in (linie[poczatek], linie[teksty.index(ZAMKNIECIE)])]
         for linia, kolor in kolorowe:
             sprawdz_kolor(linia, kolor)
         print(f"  ekran przed zamknięciem:\n{pokaz(linie)}")
-
-        # Okno ma zniknąć przez ENTER, a nie samo: program z wpisu wciąż
-        # działa i czeka na klawisz.
         program = self.czekaj(lambda: self.program_w_oknie(xterm), "program z wpisu w oknie xterm",
-                              xterm)
-        self.czekaj(lambda: czy_czeka_na_wejscie(program), "program czeka na zamykający ENTER",
-                    xterm)
-        self.xdotool("key", "Return")
-        self.czekaj(lambda: not self.okna_xterm() and not self.uruchomione(),
-                    "okno zamknięte, xterm i program zakończone po ENTER")
+                              okno)
+        # Ekran już pokazał zamykające pytanie: program przeczytał wszystko.
+        return program, lambda _: True
+
+    def rozmowa_po_pikselach(self, okno, proces, pogrubiony):
+        ostatnie = []
+        komorka = []
+
+        def czekaj_na_paski(oczekiwane, opis):
+            def sa():
+                wynik = subprocess.run([self.programy["xwd"], "-silent", "-id", okno],
+                                       env=self.env, stdin=subprocess.DEVNULL,
+                                       capture_output=True, timeout=LIMIT_S)
+                if wynik.returncode != 0:
+                    return False
+                ostatnie[:], wymiary = opis_paskow(wynik.stdout, komorka[0] if komorka else None)
+                if not komorka and ostatnie == oczekiwane:
+                    komorka.append(wymiary)
+                # Kursor za zamykającym pytaniem miga: pasek jest o komórkę dłuższy albo nie.
+                if ostatnie and ostatnie[-1] == (pogrubiony, len(ZAMKNIECIE) + 1):
+                    ostatnie[-1] = (pogrubiony, len(ZAMKNIECIE))
+                return ostatnie == oczekiwane
+            try:
+                self.czekaj(sa, opis, okno)
+            except Niepowodzenie as blad:
+                raise Niepowodzenie(f"{blad}; paski (barwa, komórki) na ostatnim zrzucie:"
+                                    f" {ostatnie}, oczekiwane {oczekiwane}") from None
+
+        # Pierwszy ekran: sam turkusowy tytuł na czarnym tle.
+        czekaj_na_paski([("turkusowy", len(TYTUL[1]))], "turkusowy tytuł na pierwszym ekranie")
+        program = self.czekaj(lambda: self.program_w_oknie(proces),
+                              f"program z wpisu w oknie {self.terminal.nazwa}", okno)
+        poczatek, = self.czekaj(lambda: czy_czeka_na_wejscie(program)
+                                and (przeczytane_bajty(program),),
+                                "program czeka na nazwę wydarzenia", okno)
+        self.bylo_pytanie = True
+        wpisane = 0
+
+        def przeczytane(pid):
+            return przeczytane_bajty(pid) == poczatek + wpisane
+
+        for _, odpowiedz in ROZMOWA:
+            self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
+                        "program przeczytał poprzednie odpowiedzi i czeka", okno)
+            self.xdotool("type", "--", odpowiedz)
+            self.xdotool("key", "Return")
+            wpisane += len(odpowiedz.encode()) + 1
+        czekaj_na_paski(paski_po_rozmowie(pogrubiony), "lista i zamykające pytanie na ekranie")
+        print(f"  paski na ekranie przed zamknięciem (barwa, komórki): {ostatnie}")
+        return program, przeczytane
 
     @staticmethod
     def liczba_ekranow(zrzuty):
@@ -405,48 +696,59 @@ class Pulpit:
             return 0
 
 
+def potrzebne_programy(terminal):
+    """Pełne ścieżki wszystkiego, czego test używa, albo powód pominięcia."""
+    nazwy = ["Xvfb", "xdotool", "gio", "true"] + terminal.programy
+    if terminal.nazwa == "xterm":
+        nazwy.append("cat")
+    if terminal.magistrala:
+        nazwy += ["dbus-daemon", "xwd", "gsettings", "sh", "tr"]
+    programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
+    brak = [nazwa for nazwa, sciezka in programy.items() if not sciezka]
+    return programy, brak
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3 or sys.argv[2] not in TERMINALE:
         print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
         return 2
     prefiks = os.path.abspath(sys.argv[1])
+    terminal = TERMINALE[sys.argv[2]]
+    programy, brak = potrzebne_programy(terminal)
+    if brak:
+        print(f"pominięte: brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})")
+        return POMINIETY
     wpis = os.path.join(prefiks, "share", "applications", "kalendarz.desktop")
-    sciezka = os.path.join(prefiks, "bin") + os.pathsep + os.environ.get("PATH", os.defpath)
-    program = shutil.which("kalendarz", path=sciezka)
-    if program != os.path.join(prefiks, "bin", "kalendarz"):
-        print(f"Exec=kalendarz nie wskazuje na {prefiks}/bin/kalendarz, tylko na {program}")
-        return 1
-    inne = [t for t in PRZED_XTERM if shutil.which(t, path=sciezka)]
-    alternatywa = shutil.which("x-terminal-emulator", path=sciezka)
-    if alternatywa and os.path.basename(os.path.realpath(alternatywa)) not in PROGRAMY_XTERM:
-        inne.append(f"x-terminal-emulator → {os.path.realpath(alternatywa)}")
-    if inne or not shutil.which("xterm", path=sciezka):
-        print(f"GLib nie wybierze xterm: przed nim znajdzie {inne}" if inne else "brak xterm")
-        return 1
     with open(wpis, encoding="utf-8") as plik:
         tresc = plik.read()
 
-    # Procesy osierocone przez gio launch trafiają do nas, nie do init.
+    # Procesy osierocone przez gio launch i magistralę trafiają do nas, nie do init.
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         print("prctl(PR_SET_CHILD_SUBREAPER):", os.strerror(ctypes.get_errno()))
         return 1
 
     # Przerwane CI albo limit czasu kończą test sygnałem: sprzątanie w finally
-    # ma i wtedy zakończyć Xvfb, terminal i program oraz usunąć katalog.
+    # ma i wtedy zakończyć Xvfb, magistralę, terminal i program oraz usunąć katalog.
     for sygnal in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(sygnal, lambda numer, _: sys.exit(128 + numer))
 
     with tempfile.TemporaryDirectory() as katalog:
-        pulpit = Pulpit(katalog, prefiks)
+        pulpit = None
         try:
-            print(f"wpis {wpis}, ekran {pulpit.ekran_x}")
+            pulpit = Pulpit(katalog, prefiks, terminal, programy)
+            print(f"wpis {wpis}, ekran {pulpit.ekran_x}, terminal {terminal.nazwa}")
             try:
                 pulpit.przebieg(wpis, 0)
+                print("wpis z menu: pytania, żółta lista i zamknięte okno po ENTER")
+                if terminal.nazwa == "gnome-terminal":
+                    pulpit.sprzataj()
+                    pulpit.wlacz_jasny_pogrubiony()
+                    pulpit.przebieg(wpis, "jasny", pogrubiony="szary")
+                    print("po poleceniu z podręcznika nagłówek i zamykające pytanie są szare")
             except Niepowodzenie as blad:
                 print(f"BŁĄD: wpis z menu: {blad}")
                 return 1
-            print("wpis z menu: pytania, żółta lista i zamknięte okno po ENTER")
             for numer, (nazwa, stary, nowy) in enumerate(ZEPSUTE, 1):
                 if stary not in tresc:
                     print(f"BŁĄD: we wpisie nie ma {stary.strip()!r}, nie ma czego psuć")
@@ -465,8 +767,12 @@ def main():
                     continue
                 print(f"BŁĄD: zepsuty wpis ({nazwa}) przeszedł: test go nie odróżnia")
                 return 1
+        except BladSrodowiska as blad:
+            print(f"BŁĄD środowiska testu: {blad}")
+            return 1
         finally:
-            pulpit.zamknij()
+            if pulpit is not None:
+                pulpit.zamknij()
     return 0
 
 
