@@ -13,7 +13,6 @@ Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
 """
 
 import gzip
-import importlib.util
 import json
 import os
 import shutil
@@ -156,8 +155,13 @@ print(json.dumps({s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa
 
 def szukanie(a):
     """Menu, które szuka przez GLib, znajdują wpis po polsku i po angielsku."""
-    if importlib.util.find_spec("gi") is None:
-        raise Pominiete(f"brak python3-gi dla {sys.executable}")
+    # python3-gi jest modułem Pythona z Debiana; Python testów bywa inny (np. pyenv).
+    python = next((p for p in dict.fromkeys([sys.executable, "/usr/bin/python3"])
+                   if os.path.exists(p) and subprocess.run(
+                       [p, "-c", "import gi"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=LIMIT_S).returncode == 0), None)
+    if python is None:
+        raise Pominiete(f"brak python3-gi (dla {sys.executable} ani /usr/bin/python3)")
     plik(a.prefiks, "share/applications/kalendarz.desktop")
     with tempfile.TemporaryDirectory() as dom:
         for jezyk, sa, nie_ma in SZUKANIE:
@@ -167,7 +171,7 @@ def szukanie(a):
             env.update(jezyk, XDG_DATA_DIRS=os.path.join(a.prefiks, "share"), HOME=dom,
                        XDG_DATA_HOME=os.path.join(dom, "dane"),
                        XDG_CONFIG_HOME=os.path.join(dom, "ustawienia"))
-            wynik = subprocess.run([sys.executable, "-c", SZUKAJ, *sa, *nie_ma], env=env,
+            wynik = subprocess.run([python, "-c", SZUKAJ, *sa, *nie_ma], env=env,
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                    timeout=LIMIT_S, check=True)
             znalezione = json.loads(wynik.stdout)
