@@ -171,7 +171,7 @@ reprotest_() {
     dsc=kalendarz_$wersja.dsc
     echo "różnice: $rozne"
     start=$SECONDS
-    (cd "$katalog" && reprotest --no-diffoscope --vary="$rozne" \
+    (cd "$katalog" && reprotest --verbosity 1 --no-diffoscope --vary="$rozne" \
         --source-pattern "$dsc kalendarz_${wersja%-*}.orig.tar.* kalendarz_$wersja.debian.tar.*" \
         -c "dpkg-source -x $dsc zrodla && cd zrodla && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck" \
         . '*.deb')
