@@ -82,9 +82,14 @@ DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-
 
 lintian_() {
     wymagaj_pakietu
+    dozwolone=$DOZWOLONE
+    # Standards-Version jest z Debiana 13; lintian z Debiana 12 zna tylko
+    # starsze wydania Policy i tylko dlatego ostrzega.
+    wersja_lintiana=$(dpkg-query -W -f='${Version}' lintian)
+    if dpkg --compare-versions "$wersja_lintiana" lt 2.117; then dozwolone+='|newer-standards-version'; fi
     raport=$(lintian -I --pedantic --fail-on none "$changes" 2>&1)
     printf '%s\n' "$raport"
-    znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($DOZWOLONE)( |\$)" || true)
+    znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
     [ -z "$znaczniki" ] || blad "znaczniki lintiana spoza dozwolonych: $znaczniki"
 }
 
@@ -153,8 +158,18 @@ autopkgtest_() {
         pomin "autopkgtest instaluje pakiet w tym systemie; tylko z CI=true albo KALENDARZ_AUTOPKGTEST=1"
     command -v autopkgtest >/dev/null || pomin "brak autopkgtest (pakiet autopkgtest)"
     [ "$(id -u)" -eq 0 ] || pomin "autopkgtest z serwerem null potrzebuje roota do instalacji pakietu"
+    # Inni na tej maszynie też używają apt: czekamy na blokadę, zamiast przerywać,
+    # także w apt wołanym przez autopkgtest.
+    export APT_CONFIG=$katalog/apt.conf
+    echo 'DPkg::Lock::Timeout "900";' >"$APT_CONFIG"
     start=$SECONDS
-    autopkgtest "$changes" -- null
+    # Pakiet instalujemy sami: autopkgtest z plikiem .changes robi z niego
+    # repozytorium i apt-get update wszystkich źródeł (tu ponad 2 minuty).
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+        --reinstall --allow-downgrades "$deb"
+    [ "$(dpkg-query -W -f='${Version}' kalendarz)" = "$(dpkg-deb -f "$deb" Version)" ] ||
+        blad "zainstalowany kalendarz to nie $deb"
+    autopkgtest --no-built-binaries "${changes%_*}.dsc" -- null
     echo "autopkgtest: $((SECONDS - start)) s"
 }
 
