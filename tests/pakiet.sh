@@ -129,6 +129,9 @@ zawartosc() {
     sterowanie=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
     skrypty=$(grep -vxE '\./|\./control|\./md5sums' <<<"$sterowanie" || true)
     [ -z "$skrypty" ] || blad "$deb: skrypty opiekuna: $skrypty"
+    # ${shlibs:Depends} z dh_shlibdeps: biblioteka standardowa C++ w zależnościach.
+    zaleznosci=$(dpkg-deb -f "$deb" Depends)
+    grep -q 'libstdc++6' <<<"$zaleznosci" || blad "$deb: Depends bez libstdc++6: $zaleznosci"
     rozpakowany=$(mktemp -d)
     trap 'rm -rf "$rozpakowany"' EXIT
     dpkg-deb -x "$deb" "$rozpakowany"
