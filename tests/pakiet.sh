@@ -176,15 +176,17 @@ autopkgtest_() {
     echo "autopkgtest: $((SECONDS - start)) s"
 }
 
-# Dwa budowania z różnicami, które działają w tym środowisku. Bez domain_host
-# (potrzebuje przestrzeni nazw UTS, czyli unshare), bez fileordering, gdy nie ma
-# disorderfs albo FUSE, bez user_group, gdy nie ma sudo i kont do budowania.
+# Dwa budowania z różnicami, które działają w tym środowisku. Zawsze bez
+# user_group: ta potrzebuje osobnego konta do budowania (user_group.available)
+# i sudo, a konta na wspólnej maszynie nie zakładamy. Bez domain_host, gdy nie
+# wolno utworzyć przestrzeni nazw UTS (unshare), bez fileordering, gdy nie ma
+# disorderfs albo FUSE.
 reprotest_() {
     wymagaj_pakietu
     command -v reprotest >/dev/null || pomin "brak reprotest (pakiet reprotest)"
-    rozne=+all,-domain_host
+    rozne=+all,-user_group
+    if ! unshare --uts true 2>/dev/null; then rozne+=,-domain_host; fi
     if ! command -v disorderfs >/dev/null || [ ! -c /dev/fuse ]; then rozne+=,-fileordering; fi
-    rozne+=,-user_group
     wersja=$(dpkg-parsechangelog -l "$katalog"/kalendarz-*/debian/changelog -S Version)
     dsc=kalendarz_$wersja.dsc
     echo "różnice: $rozne"
