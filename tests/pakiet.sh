@@ -75,10 +75,10 @@ budowanie() {
 }
 
 # Dozwolone znaczniki: pierwsze wydanie bez zgłoszenia ITP (numer błędu)
-# i brak adresów publicznych (strona, pliki watch i upstream/metadata).
+# i brak adresów publicznych (pole Homepage, plik watch).
 # hardening-no-fortify-functions: program nie woła żadnej funkcji, którą
 # FORTIFY_SOURCE podmienia (flagi sprawdza „zawartosc”).
-DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions'
+DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|hardening-no-fortify-functions'
 
 lintian_() {
     wymagaj_pakietu
