@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Pełne CI na świeżym, minimalnym Debianie podanego wydania: dowód, że .ci/run
-# sam instaluje wszystko, czego używa. Korzeń z debootstrap --variant=minbase,
-# z tego samego lustra Debiana, z którego korzysta apt tej maszyny; w nim klon
-# projektu i CI=true bash .ci/run. Po wszystkim korzeń znika.
+# Na świeżym, minimalnym Debianie podanego wydania: najpierw polecenia z README
+# dosłownie, jak u nowego użytkownika (.ci/readme.sh), potem CI=true bash
+# .ci/run, który sam doinstalowuje wszystko, czego używa. Korzeń
+# z debootstrap --variant=minbase, z tego samego lustra Debiana, z którego
+# korzysta apt tej maszyny; w nim klon projektu. Po wszystkim korzeń znika.
+# KALENDARZ_CI_ZAKRES przechodzi do .ci/run (wydanie: tylko kroki zależne od
+# wydania; tak woła go .ci/run), KALENDARZ_WERROR do poleceń z README.
 # Potrzebny root (debootstrap, mount, chroot).
 # Użycie: .ci/czysty_debian.sh WYDANIE (np. bookworm, trixie, testing)
 set -euo pipefail
@@ -89,6 +92,8 @@ sprzataj() {
     fi
 }
 trap sprzataj EXIT
+# Przerwany (np. przez .ci/run po błędzie) też sprząta: EXIT po sygnale.
+trap 'exit 143' TERM INT HUP
 
 zamontuj() {
     mount "$@"
@@ -122,14 +127,15 @@ zamontuj --bind /dev/pts "$korzen/dev/pts"
 cp /etc/resolv.conf "$korzen/etc/resolv.conf"
 
 git clone -q --no-hardlinks "$projekt" "$korzen/root/kalendarz"
-echo "=== CI=true bash .ci/run w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
+zakres=${KALENDARZ_CI_ZAKRES:-pelny}
+echo "=== README, potem CI=true bash .ci/run ($zakres) w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
 ci_start=$SECONDS
 wynik=0
-chroot "$korzen" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /root/kalendarz && bash .ci/run' || wynik=$?
+chroot "$korzen" /usr/bin/env -i HOME=/root TERM=dumb CI=true KALENDARZ_CI_ZAKRES="$zakres" \
+    KALENDARZ_WERROR=ON PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c 'cd /root/kalendarz && bash .ci/readme.sh && bash .ci/run' || wynik=$?
 
 echo
 echo "=== czysty Debian $wydanie: wynik $wynik; razem $((SECONDS - start)) s," \
-    "z tego .ci/run (z instalacją pakietów) $((SECONDS - ci_start)) s"
+    "z tego README i .ci/run (z instalacją pakietów) $((SECONDS - ci_start)) s"
 exit "$wynik"

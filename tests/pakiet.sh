@@ -93,26 +93,9 @@ lintian_() {
     [ -z "$znaczniki" ] || blad "znaczniki lintiana spoza dozwolonych: $znaczniki"
 }
 
-# Utwardzenie jak w Debianie 13. Wyniki w zmiennych: grep -q na końcu potoku
-# to wyścig przy pipefail.
-sprawdz_utwardzenie() {
-    local program=$1 wynik
-    wynik=$(readelf -hW "$program")
-    grep -Eq '^ *Type: +DYN ' <<<"$wynik" || blad "$program: nie PIE"
-    wynik=$(readelf -dW "$program")
-    grep -Eq '\(FLAGS\) +BIND_NOW' <<<"$wynik" || blad "$program: bez BIND_NOW"
-    grep -Eq '\(FLAGS_1\) +Flags:.* NOW' <<<"$wynik" || blad "$program: bez FLAGS_1 NOW"
-    grep -Eq '\(FLAGS_1\) +Flags:.* PIE' <<<"$wynik" || blad "$program: bez FLAGS_1 PIE"
-    wynik=$(readelf -lW "$program")
-    grep -q 'GNU_RELRO' <<<"$wynik" || blad "$program: bez GNU_RELRO"
-    wynik=$(readelf --dyn-syms -W "$program")
-    grep -q ' __stack_chk_fail@' <<<"$wynik" || blad "$program: bez stack protectora"
-    # Jak po dh_strip: bez wersji kompilatorów w .comment.
-    wynik=$(readelf -SW "$program")
-    if grep -qE ' \.comment +' <<<"$wynik"; then blad "$program: z sekcją .comment"; fi
-    # Ścieżka katalogu budowania zmieniałaby program z każdym katalogiem.
-    if grep -aqF "$katalog" "$program"; then blad "$program: zawiera $katalog"; fi
-}
+# sprawdz_utwardzenie i sprawdz_flagi: to samo co dla wydania z cmake.
+# shellcheck source=tests/utwardzenie.sh
+. "$(dirname "$0")/utwardzenie.sh"
 
 zawartosc() {
     wymagaj_pakietu
@@ -138,18 +121,15 @@ zawartosc() {
     # Lista zmian programu to NEWS.
     cmp <(zcat "$rozpakowany/usr/share/doc/kalendarz/changelog.gz") "$zrodla/NEWS" ||
         blad "changelog.gz to nie NEWS"
-    sprawdz_utwardzenie "$rozpakowany/usr/bin/kalendarz"
-    # Program nie woła funkcji, które FORTIFY_SOURCE podmienia na wersje _chk,
-    # więc sprawdzamy flagi kompilacji każdego pliku z dziennika budowania.
-    flagi=(-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection)
-    [ "$(dpkg-architecture -qDEB_HOST_ARCH)" != amd64 ] || flagi+=(-fcf-protection)
+    program=$rozpakowany/usr/bin/kalendarz
+    wynik=$(sprawdz_utwardzenie "$program" "$katalog") || blad "$wynik"
+    # Jak po dh_strip: bez wersji kompilatorów w .comment.
+    wynik=$(readelf -SW "$program")
+    if grep -qE ' \.comment +' <<<"$wynik"; then blad "$program: z sekcją .comment"; fi
+    # Flagi kompilacji każdego pliku z dziennika budowania.
     kompilacje=$(grep -E ' -c [^ ]*/src/[a-z_]+\.cpp$' "$katalog/budowanie.log" || true)
     [ "$(wc -l <<<"$kompilacje")" -ge 3 ] || blad "w dzienniku budowania brak kompilacji src/*.cpp: $kompilacje"
-    while read -r polecenie; do
-        for flaga in "${flagi[@]}"; do
-            [[ " $polecenie " == *" $flaga "* ]] || blad "bez $flaga: $polecenie"
-        done
-    done <<<"$kompilacje"
+    wynik=$(sprawdz_flagi "$(dpkg-architecture -qDEB_HOST_GNU_CPU)" <<<"$kompilacje") || blad "$wynik"
     echo "zawartość, utwardzenie i flagi w porządku: $deb"
 }
 
