@@ -12,7 +12,6 @@ Użycie: instalacja.py SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULA
 Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
 """
 
-import gzip
 import json
 import os
 import shutil
@@ -84,7 +83,7 @@ def przebieg(a):
 
 def podrecznik(a):
     """Zainstalowana strona to strona z budowania, a man znajduje ją przez MANPATH."""
-    with gzip.open(plik(a.prefiks, "share/man/man1/kalendarz.1.gz")) as f:
+    with open(plik(a.prefiks, "share/man/man1/kalendarz.1"), "rb") as f:
         strona = f.read()
     with open(os.path.join(a.budowanie, "kalendarz.1"), "rb") as f:
         if strona != f.read():
@@ -99,14 +98,12 @@ def podrecznik(a):
 
 
 def dokumenty(a):
-    """Licencja i lista zmian na miejscu (nazwy jak w pakiecie Debiana)."""
-    with open(plik(a.prefiks, "share/doc/kalendarz/copyright"), encoding="utf-8") as f:
-        if "Permission is hereby granted" not in f.read():
-            raise Niepowodzenie("copyright bez treści licencji")
-    with gzip.open(plik(a.prefiks, "share/doc/kalendarz/changelog.gz"), "rt",
-                   encoding="utf-8") as f:
-        if not f.read().startswith("kalendarz ("):
-            raise Niepowodzenie("changelog.gz nie zaczyna się wpisem kalendarz (wersja)")
+    """Licencja i lista zmian programu w katalogu dokumentacji, bez zmian."""
+    for nazwa in ("LICENSE", "NEWS"):
+        with open(plik(a.prefiks, f"share/doc/kalendarz/{nazwa}"), "rb") as f, \
+                open(os.path.join(a.zrodla, nazwa), "rb") as zrodlo:
+            if f.read() != zrodlo.read():
+                raise Niepowodzenie(f"zainstalowany {nazwa} to nie {nazwa} ze źródeł")
 
 
 def ikony(a):
