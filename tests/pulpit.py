@@ -136,7 +136,10 @@ class Terminal:
 
 TERMINALE = {
     "xterm": Terminal("xterm", ["xterm"], "^xterm$", "xterm"),
-    "gnome-terminal": Terminal("gnome-terminal", ["gnome-terminal"], "^gnome-terminal-server$",
+    # Nazwa klasy okna: w Debianie 12 gnome-terminal-server, w 13 identyfikator
+    # aplikacji org.gnome.Terminal.
+    "gnome-terminal": Terminal("gnome-terminal", ["gnome-terminal"],
+                               "^(gnome-terminal-server|org[.]gnome[.]Terminal)$",
                                "gnome-terminal-server",
                                uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True),
 }
