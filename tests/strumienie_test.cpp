@@ -608,7 +608,10 @@ TEST_F(CalyPrzebieg, UdanyOddajeResztePoZamknieciu)
     EXPECT_TRUE(zapisane.ends_with("\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"));
     ASSERT_GE(dziennik.size(), 2U);
     EXPECT_EQ(dziennik[dziennik.size() - 2], "zamknij");
-    EXPECT_EQ(dziennik.back(), "przesun -" + std::to_string(dalszyTekst.size()));
+    // Porównanie liczby, nie sklejonego tekstu: g++ 12 przy -O2 na armhf
+    // ostrzega fałszywie (-Wrestrict) przy "…" + std::string.
+    EXPECT_EQ(dziennik.back().substr(0, 9), "przesun -");
+    EXPECT_EQ(dziennik.back().substr(9), std::to_string(dalszyTekst.size()));
 }
 
 // Błąd zapisu, który zgłasza dopiero close (NFS, FUSE): wszystko już zapisane,
