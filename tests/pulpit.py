@@ -43,7 +43,12 @@ Procesy uruchomione przez gio launch i magistralę dostają się nam
 (PR_SET_CHILD_SUBREAPER): wiemy, kiedy terminal i program naprawdę się
 skończyły, i sprzątamy tylko je, po numerach.
 
-Użycie: pulpit.py PREFIKS TERMINAL
+Program z PREFIKS, który działa pod emulatorem (binfmt_misc, obca
+architektura), test pomija z powodem: program z wpisu rozpoznaje po
+/proc/PID/exe, a pod emulatorem to plik emulatora. --natywne mówi, że program
+zbudowano na tę maszynę: wykryty emulator to wtedy błąd, nie pominięcie.
+
+Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
   PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm albo
   gnome-terminal. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
@@ -60,6 +65,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from odpornosc import emulator_programu
 
 LIMIT_S = 120
 POMINIETY = 77
@@ -712,14 +719,27 @@ def potrzebne_programy(terminal):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in TERMINALE:
+    argumenty = sys.argv[1:]
+    natywne = argumenty[:1] == ["--natywne"]
+    if natywne:
+        argumenty = argumenty[1:]
+    if len(argumenty) != 2 or argumenty[1] not in TERMINALE:
         print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
         return 2
-    prefiks = os.path.abspath(sys.argv[1])
-    terminal = TERMINALE[sys.argv[2]]
+    prefiks = os.path.abspath(argumenty[0])
+    terminal = TERMINALE[argumenty[1]]
     programy, brak = potrzebne_programy(terminal)
     if brak:
         print(f"pominięte: brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})")
+        return POMINIETY
+    program = os.path.join(prefiks, "bin", "kalendarz")
+    emulator = emulator_programu([program], program)
+    if emulator and natywne:
+        print(f"BŁĄD: program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania")
+        return 1
+    if emulator:
+        print(f"pulpit.{terminal.nazwa}: pominięte pod emulatorem {emulator}: program z wpisu"
+              " test rozpoznaje po /proc/PID/exe, a to plik emulatora")
         return POMINIETY
     wpis = os.path.join(prefiks, "share", "applications", "kalendarz.desktop")
     with open(wpis, encoding="utf-8") as plik:
