@@ -120,7 +120,7 @@ bool czyPrzerwac(int bajt)
 // napisał, według jego skryptu.
 class Podstawione final : public WywolaniaSystemowe {
 public:
-    explicit Podstawione(Przebieg& przebieg) : p(&przebieg) {}
+    explicit Podstawione(Przebieg& stan) : p(&stan) {}
 
     ssize_t pisz(int /*fd*/, const void* dane, std::size_t ile) override
     {
@@ -144,6 +144,8 @@ public:
         // nie może niczego dopisać.
         const std::size_t dotad = p->wyjscie.size();
         std::cout.rdbuf()->pubsync();
+        // pubsync dopisuje do p->wyjscie przez pisz(), czego cppcheck nie widzi.
+        // cppcheck-suppress knownConditionTrueFalse
         wymagaj(p->wyjscie.size() == dotad, "odczyt, choć wyjście wciąż czeka w buforze");
 
         std::size_t porcja = ile;

@@ -265,7 +265,7 @@ std::ostream& koniecLinii(std::ostream& strumien)
     // Porównanie typów zamiast dynamic_cast: kilka instrukcji na linię zamiast
     // kilkudziesięciu, a BuforWyjscia nie ma klas pochodnych (final), więc
     // równy typ to dokładnie ten bufor.
-    std::streambuf* const bufor = strumien.rdbuf();
+    const std::streambuf* const bufor = strumien.rdbuf();
     if (bufor != nullptr && typeid(*bufor) == typeid(BuforWyjscia) &&
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-static-cast-downcast): typ sprawdzony wyżej
         static_cast<const BuforWyjscia*>(bufor)->naTerminal()) {
