@@ -165,7 +165,11 @@ reprotest_() {
     wymagaj_pakietu
     command -v reprotest >/dev/null || pomin "brak reprotest (pakiet reprotest)"
     rozne=+all,-user_group
-    if ! unshare --uts true 2>/dev/null; then rozne+=,-domain_host; fi
+    # Nowszy reprotest zmienia nazwę komputera w przestrzeni nazw użytkownika,
+    # a tej w chroot (np. w korzeniu CI) jądro nie pozwala utworzyć.
+    if ! unshare --uts true 2>/dev/null || ! unshare --user --map-root-user --uts true 2>/dev/null; then
+        rozne+=,-domain_host
+    fi
     if ! command -v disorderfs >/dev/null || [ ! -c /dev/fuse ]; then rozne+=,-fileordering; fi
     wersja=$(dpkg-parsechangelog -l "$katalog"/kalendarz-*/debian/changelog -S Version)
     dsc=kalendarz_$wersja.dsc
