@@ -90,7 +90,16 @@ lintian_() {
     raport=$(lintian -I --pedantic --fail-on none "$changes" 2>&1)
     printf '%s\n' "$raport"
     znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
-    [ -z "$znaczniki" ] || blad "znaczniki lintiana spoza dozwolonych: $znaczniki"
+    [ -z "$znaczniki" ] && return 0
+    # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116) i 13 (2.122).
+    # Nowszy może dodać takie, których nikt jeszcze nie przeczytał (np. nowsza
+    # Policy w Standards-Version): te tylko wypisujemy, dopóki ktoś ich nie
+    # przeczyta i nie przesunie tu granicy albo nie dopisze do DOZWOLONE.
+    if dpkg --compare-versions "$wersja_lintiana" ge 2.123~; then
+        echo "UWAGA: lintian $wersja_lintiana, nowszy niż przeczytany; nieprzeczytane znaczniki: $znaczniki"
+        return 0
+    fi
+    blad "znaczniki lintiana spoza dozwolonych: $znaczniki"
 }
 
 # sprawdz_utwardzenie i sprawdz_flagi: to samo co dla wydania z cmake.
