@@ -153,12 +153,13 @@ print(json.dumps({s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa
 def szukanie(a):
     """Menu, które szuka przez GLib, znajdują wpis po polsku i po angielsku."""
     # python3-gi jest modułem Pythona z Debiana; Python testów bywa inny (np. pyenv).
-    python = next((p for p in dict.fromkeys([sys.executable, "/usr/bin/python3"])
+    kandydaci = list(dict.fromkeys([sys.executable, "/usr/bin/python3"]))
+    python = next((p for p in kandydaci
                    if os.path.exists(p) and subprocess.run(
                        [p, "-c", "import gi"], stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=LIMIT_S).returncode == 0), None)
     if python is None:
-        raise Pominiete(f"brak python3-gi (dla {sys.executable} ani /usr/bin/python3)")
+        raise Pominiete(f"brak python3-gi dla {' ani '.join(kandydaci)}")
     plik(a.prefiks, "share/applications/kalendarz.desktop")
     with tempfile.TemporaryDirectory() as dom:
         for jezyk, sa, nie_ma in SZUKANIE:
