@@ -21,11 +21,14 @@ a nie całe linie. Tryb "terminal_vmin0" to taki terminal z VMIN=0 i VTIME=0:
 odczyt, gdy nic nie wpisano, daje od razu 0 bajtów, co nie jest końcem wejścia
 (taki terminal klawisza końca wejścia nie ma), więc program ma czekać.
 
-Użycie: interaktywny.py PROGRAM potok|terminal|terminal_niekanoniczny|terminal_vmin0
+Użycie: interaktywny.py [--natywne] PROGRAM potok|terminal|terminal_niekanoniczny|terminal_vmin0
                         [pelna|koniec_wejscia|pol_linii|znak [EMULATOR...]]
        interaktywny.py --lista
 Z poleceniem emulatora (np. qemu-s390x-static) program działa pod nim. --lista
 wypisuje rozmowy, które sprawdza ctest, jako TRYB.ROZMOWA, po jednej w linii.
+Tryb terminal_vmin0 polega na tym, że program rozpoznaje terminal: pod
+emulatorem, który nie obsługuje ioctl terminala biblioteki C programu, jest
+pominięty (wynik 77) z powodem; --natywne jak w odpornosc.py.
 """
 
 import os
@@ -37,6 +40,7 @@ import termios
 import time
 
 import teksty
+from odpornosc import POMINIETY, powod_bez_terminala, wykryty_emulator
 
 LIMIT_S = 10
 
@@ -201,4 +205,17 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(f"{tryb}.{rozmowa}" for tryb, rozmowy in SPRAWDZANE.items() for rozmowa in rozmowy))
         sys.exit(0)
-    rozmawiaj([*sys.argv[4:], sys.argv[1]], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "pelna")
+    argumenty = sys.argv[1:]
+    natywne = argumenty[:1] == ["--natywne"]
+    if natywne:
+        argumenty = argumenty[1:]
+    program, tryb, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[3:]
+    rozmowa = argumenty[2] if len(argumenty) > 2 else "pelna"
+    polecenie = [*emulator_w_poleceniu, program]
+    if tryb == "terminal_vmin0":
+        emulator = wykryty_emulator(polecenie, program, natywne)
+        powod = emulator and powod_bez_terminala(emulator, emulator_w_poleceniu)
+        if powod:
+            print(f"interaktywny.{tryb}.{rozmowa} {powod}")
+            sys.exit(POMINIETY)
+    rozmawiaj(polecenie, tryb, rozmowa)

@@ -13,6 +13,7 @@ które pod emulatorem nie może się udać, kończy się wtedy wynikiem 77
 emulator wykryty mimo to jest błędem wykrywania, nie powodem do pominięcia.
 """
 
+import functools
 import os
 import pty
 import re
@@ -685,10 +686,14 @@ LICZBY_ZAPISOW = [
 ]
 
 
-def liczba_zapisow(program, _):
+def liczba_zapisow(program, _, na_terminal=False):
     # 1000 wydarzeń to około 150 kB wyjścia. Licznik jądra, nie pomiar czasu.
+    # Wiersze z wyjściem na terminal to osobne sprawdzenie: tylko one
+    # potrzebują programu, który rozpoznaje terminal.
     wejscie, oczekiwane = wiele_wydarzen(1000)
     for skad, dokad, najmniej, najwiecej in LICZBY_ZAPISOW:
+        if (dokad == "terminal") != na_terminal:
+            continue
         opis = f"{skad} -> {dokad}"
         wynik, wyjscie, zapisy = policz_zapisy(program, wejscie, skad, dokad)
         oczekuj(f"{opis}: wynik", wynik, 0)
@@ -716,6 +721,7 @@ SPRAWDZENIA = {
     "brak_pamieci_na_linie": brak_pamieci_na_linie,
     "brak_pamieci_na_liste": brak_pamieci_na_liste,
     "liczba_zapisow": liczba_zapisow,
+    "liczba_zapisow_na_terminal": functools.partial(liczba_zapisow, na_terminal=True),
     "niedokonczone_wydarzenie": niedokonczone_wydarzenie,
     "wyjscie_zamkniete_przed_komunikatem": wyjscie_zamkniete_przed_komunikatem,
     "reszta_wejscia": reszta_wejscia,
@@ -733,6 +739,11 @@ Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE = {
     "wejscie_zamkniete": "przy zamkniętym wejściu emulator otwiera plik programu jako deskryptor 0,"
                          " więc program czyta własny plik zamiast zamkniętego wejścia",
 }
+# Co polega na tym, że program rozpoznaje terminal (tcgetattr, isatty):
+# rozłączenie terminala, odczyt 0 bajtów bez trybu kanonicznego, linia od
+# razu na terminal. Pod emulatorem, który nie obsługuje ioctl terminala
+# biblioteki C programu, nie da się tego sprawdzić.
+WYMAGAJA_TERMINALA = {"terminal_rozlaczony", "wejscie_rozlaczone", "liczba_zapisow_na_terminal"}
 # Czego nie da się sprawdzić z AddressSanitizerem (rezerwuje ogromną przestrzeń
 # adresową i potrzebuje dużego stosu), i dlaczego.
 Z_ASAN_NIEMOZLIWE = {
@@ -758,10 +769,39 @@ def wykonywany_plik(polecenie):
         czekaj_na_koniec(proces, "wykrywanie emulatora")
 
 
-def emulator_programu(polecenie, program):
-    """Emulator, pod którym działa program (ścieżka), albo None."""
-    wykonywany = wykonywany_plik(polecenie)
-    return None if wykonywany == os.path.realpath(program) else wykonywany
+def wykryty_emulator(polecenie, program, natywne):
+    """Emulator (ścieżka), pod którym działa program, albo None. Program
+    zbudowany na tę maszynę nie działa pod emulatorem: takie wykrycie to błąd
+    wykrywania i nie może ukryć sprawdzenia."""
+    emulator = wykonywany_plik(polecenie)
+    if emulator == os.path.realpath(program):
+        return None
+    if natywne:
+        sys.exit(f"program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania emulatora")
+    return emulator
+
+
+def powod_bez_terminala(emulator, emulator_w_poleceniu):
+    """Powód pominięcia sprawdzenia terminala pod tym emulatorem albo None.
+    Pyta sondę z KALENDARZ_SONDA_TERMINALA, program architektury programu
+    uruchomiony tak jak on, czy tcgetattr działa na pseudoterminalu."""
+    sonda = os.environ.get("KALENDARZ_SONDA_TERMINALA")
+    if not sonda:
+        return None
+    glowny, podrzedny = pty.openpty()
+    try:
+        wynik = subprocess.run([*emulator_w_poleceniu, sonda], stdin=podrzedny,
+                               capture_output=True, timeout=LIMIT_S)
+    finally:
+        os.close(podrzedny)
+        os.close(glowny)
+    bledy = wynik.stderr.decode(errors="replace").strip()
+    if wynik.returncode == 0:
+        return None
+    if wynik.returncode != 3:
+        sys.exit(f"sonda terminala {sonda}: wynik {wynik.returncode}, {bledy!r}")
+    return (f"pominięte pod emulatorem {emulator}: emulator nie obsługuje ioctl terminala"
+            f" biblioteki C programu ({bledy}), więc program nie rozpozna terminala")
 
 
 def z_asan(program):
@@ -774,20 +814,18 @@ def powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne):
     """Powód, dla którego sprawdzenie nie może się tu udać, albo None."""
     if nazwa in Z_ASAN_NIEMOZLIWE and z_asan(program):
         return f"pominięte z AddressSanitizerem: {Z_ASAN_NIEMOZLIWE[nazwa]}"
-    if nazwa not in POD_EMULATOREM_NIEMOZLIWE and nazwa not in Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE:
+    if nazwa not in {*POD_EMULATOREM_NIEMOZLIWE, *Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE, *WYMAGAJA_TERMINALA}:
         return None
-    emulator = emulator_programu([*emulator_w_poleceniu, program], program)
+    emulator = wykryty_emulator([*emulator_w_poleceniu, program], program, natywne)
     if emulator is None:
         return None
-    if natywne:
-        # Zbudowany na tę maszynę program nie działa pod emulatorem: takie
-        # wykrycie to błąd wykrywania i nie może ukryć sprawdzenia.
-        sys.exit(f"program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania emulatora")
     if nazwa in POD_EMULATOREM_NIEMOZLIWE:
         return f"pominięte pod emulatorem {emulator}: {POD_EMULATOREM_NIEMOZLIWE[nazwa]}"
-    if emulator_w_poleceniu:
-        return f"pominięte pod emulatorem {emulator}: {Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE[nazwa]}"
-    return None
+    if nazwa in Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE:
+        if emulator_w_poleceniu:
+            return f"pominięte pod emulatorem {emulator}: {Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE[nazwa]}"
+        return None
+    return powod_bez_terminala(emulator, emulator_w_poleceniu)
 
 
 if __name__ == "__main__":

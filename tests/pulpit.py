@@ -66,7 +66,7 @@ import sys
 import tempfile
 import time
 
-from odpornosc import emulator_programu
+from odpornosc import wykryty_emulator
 
 LIMIT_S = 120
 POMINIETY = 77
@@ -733,10 +733,7 @@ def main():
         print(f"pominięte: brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})")
         return POMINIETY
     program = os.path.join(prefiks, "bin", "kalendarz")
-    emulator = emulator_programu([program], program)
-    if emulator and natywne:
-        print(f"BŁĄD: program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania")
-        return 1
+    emulator = wykryty_emulator([program], program, natywne)
     if emulator:
         print(f"pulpit.{terminal.nazwa}: pominięte pod emulatorem {emulator}: program z wpisu"
               " test rozpoznaje po /proc/PID/exe, a to plik emulatora")
