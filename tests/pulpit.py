@@ -362,8 +362,12 @@ class Pulpit:
         self.magistrala = None
         odczyt, zapis = os.pipe()
         self.xvfb = subprocess.Popen(
+            # -noreset: bez niego serwer po rozłączeniu ostatniego klienta (np.
+            # xdotool, który szuka okna) zaczyna od nowa, a terminal łączący się
+            # w tej chwili dostaje „Can't open display”; pod obciążeniem to
+            # się zdarza.
             [programy["Xvfb"], "-displayfd", str(zapis), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=[zapis], stdin=subprocess.DEVNULL,
             stdout=open(os.path.join(katalog, "xvfb.log"), "wb"), stderr=subprocess.STDOUT)
         os.close(zapis)
@@ -548,7 +552,15 @@ class Pulpit:
                 raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
-        okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
+        try:
+            okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
+        except Niepowodzenie as blad:
+            # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
+            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione()]
+            if not procesy:
+                raise
+            raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
+                                f" wyjście gio launch i programu:\n{self.log(log)}") from None
         try:
             proces = int(self.xdotool("getwindowpid", okno).stdout)
             with open(f"/proc/{proces}/cmdline", "rb") as plik:
