@@ -40,7 +40,7 @@ import termios
 import time
 
 import teksty
-from odpornosc import POMINIETY, powod_bez_terminala, wykryty_emulator
+from odpornosc import POMINIETY, bez_natywne, powod_bez_terminala, wykryty_emulator
 
 LIMIT_S = 10
 
@@ -205,10 +205,7 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(f"{tryb}.{rozmowa}" for tryb, rozmowy in SPRAWDZANE.items() for rozmowa in rozmowy))
         sys.exit(0)
-    argumenty = sys.argv[1:]
-    natywne = argumenty[:1] == ["--natywne"]
-    if natywne:
-        argumenty = argumenty[1:]
+    argumenty, natywne = bez_natywne(sys.argv[1:])
     program, tryb, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[3:]
     rozmowa = argumenty[2] if len(argumenty) > 2 else "pelna"
     polecenie = [*emulator_w_poleceniu, program]

@@ -769,6 +769,16 @@ def wykonywany_plik(polecenie):
         czekaj_na_koniec(proces, "wykrywanie emulatora")
 
 
+# Wynik sondy terminala, gdy tcgetattr zawiódł (inny niezerowy: sonda nie ruszyła).
+SONDA_BEZ_TERMINALA = 3
+
+
+def bez_natywne(argumenty):
+    """Argumenty bez --natywne na początku i to, czy było."""
+    natywne = argumenty[:1] == ["--natywne"]
+    return (argumenty[1:] if natywne else argumenty), natywne
+
+
 def wykryty_emulator(polecenie, program, natywne):
     """Emulator (ścieżka), pod którym działa program, albo None. Program
     zbudowany na tę maszynę nie działa pod emulatorem: takie wykrycie to błąd
@@ -798,7 +808,7 @@ def powod_bez_terminala(emulator, emulator_w_poleceniu):
     bledy = wynik.stderr.decode(errors="replace").strip()
     if wynik.returncode == 0:
         return None
-    if wynik.returncode != 3:
+    if wynik.returncode != SONDA_BEZ_TERMINALA:
         sys.exit(f"sonda terminala {sonda}: wynik {wynik.returncode}, {bledy!r}")
     return (f"pominięte pod emulatorem {emulator}: emulator nie obsługuje ioctl terminala"
             f" biblioteki C programu ({bledy}), więc program nie rozpozna terminala")
@@ -832,10 +842,7 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(SPRAWDZENIA))
         sys.exit(0)
-    argumenty = sys.argv[1:]
-    natywne = argumenty[:1] == ["--natywne"]
-    if natywne:
-        argumenty = argumenty[1:]
+    argumenty, natywne = bez_natywne(sys.argv[1:])
     program, przebiegi, nazwa, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
     powod = powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne)
     if powod:

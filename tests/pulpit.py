@@ -66,7 +66,7 @@ import sys
 import tempfile
 import time
 
-from odpornosc import wykryty_emulator
+from odpornosc import bez_natywne, wykryty_emulator
 
 LIMIT_S = 120
 POMINIETY = 77
@@ -731,10 +731,7 @@ def potrzebne_programy(terminal):
 
 
 def main():
-    argumenty = sys.argv[1:]
-    natywne = argumenty[:1] == ["--natywne"]
-    if natywne:
-        argumenty = argumenty[1:]
+    argumenty, natywne = bez_natywne(sys.argv[1:])
     if len(argumenty) != 2 or argumenty[1] not in TERMINALE:
         print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
         return 2

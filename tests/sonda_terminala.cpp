@@ -12,6 +12,7 @@ int main()
     if (tcgetattr(0, &atrybuty) == 0)
         return 0;
     std::perror("tcgetattr");
-    // Osobny wynik: sonda, której emulator w ogóle nie uruchomił, to nie ten przypadek.
+    // Osobny wynik (testy znają go jako SONDA_BEZ_TERMINALA): sonda, której
+    // emulator w ogóle nie uruchomił, to nie ten przypadek.
     return 3;
 }
