@@ -232,9 +232,11 @@ TEST_P(KomunikatyPola, PodajaGraniceZakresu)
     for (const std::string_view komunikat : {pole.toNieLiczba, pole.pozaZakresem}) {
         SCOPED_TRACE(komunikat);
         const std::vector<std::int64_t> liczby = liczbyPozaKolorami(komunikat);
-        EXPECT_NE(std::find(liczby.begin(), liczby.end(), pole.najwiecej), liczby.end());
+        EXPECT_TRUE(std::find(liczby.begin(), liczby.end(), pole.najwiecej) != liczby.end())
+            << "brak górnej granicy " << pole.najwiecej;
         for (const std::int64_t liczba : liczby) {
-            EXPECT_TRUE(liczba == pole.najmniej || liczba == pole.najwiecej) << liczba;
+            EXPECT_TRUE(liczba == pole.najmniej || liczba == pole.najwiecej)
+                << liczba << " to nie granica zakresu " << pole.najmniej << ".." << pole.najwiecej;
         }
     }
 }

@@ -51,9 +51,13 @@ def opis_roznicy(nazwa, oczekiwane, otrzymane):
                    min(len(oczekiwane), len(otrzymane)))
     poczatek = max(roznica - KONTEKST_B, 0)
 
+    def czytelnie(bajty):
+        # Tekst programu to UTF-8; ucięty znak i inne bajty zostają jako \xNN.
+        return repr(bajty.decode("utf-8", "backslashreplace"))
+
     def okolica(bajty):
-        przed = ("…" if poczatek else "") + repr(bajty[poczatek:roznica])
-        po = repr(bajty[roznica:roznica + KONTEKST_B]) + ("…" if len(bajty) > roznica + KONTEKST_B else "")
+        przed = ("…" if poczatek else "") + czytelnie(bajty[poczatek:roznica])
+        po = czytelnie(bajty[roznica:roznica + KONTEKST_B]) + ("…" if len(bajty) > roznica + KONTEKST_B else "")
         return f"{przed} ▶ {po} ({len(bajty)} B)"
     return (f"{nazwa}: różnica od bajtu {roznica}:\n oczekiwano {okolica(oczekiwane)}"
             f"\n otrzymano  {okolica(otrzymane)}")
