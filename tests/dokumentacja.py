@@ -84,4 +84,5 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(SPRAWDZENIA))
         sys.exit(0)
-    SPRAWDZENIA[sys.argv[2]](sys.argv[1], sys.argv[3:])
+    zrodla, nazwa, program, emulator_w_poleceniu = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    SPRAWDZENIA[nazwa](zrodla, [*emulator_w_poleceniu, program])
