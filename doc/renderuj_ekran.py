@@ -1,14 +1,39 @@
 #!/usr/bin/python3
-"""Rysuje zrzut ekranu terminala (tekst z sekwencjami SGR, jak z tmux
-capture-pane -e) jako obraz PNG, czcionką DejaVu Sans Mono.
+"""Rysuje zrzut ekranu terminala (tekst z sekwencjami SGR, jak doc/kalendarz.ekran)
+jako obraz PNG, czcionką DejaVu Sans Mono. Obraz niesie skrót SHA-256 ekranu
+(pole tekstowe PNG KLUCZ_SKROTU): test dokumentacja.zrzut_ekranu sprawdza nim,
+że obraz jest narysowany z zapisanego ekranu.
 
-Użycie: renderuj_ekran.py EKRAN.txt OBRAZ.png
+Użycie: renderuj_ekran.py EKRAN OBRAZ.png
+        renderuj_ekran.py --aktualny EKRAN OBRAZ.png   (wynik 0: obraz z tego ekranu)
 """
 
+import hashlib
 import re
+import struct
 import sys
 
-from PIL import Image, ImageDraw, ImageFont
+KLUCZ_SKROTU = "ekran-sha256"
+
+
+def skrot_w_obrazie(sciezka):
+    """Skrót ekranu zapisany w obrazie PNG (pole tEXt KLUCZ_SKROTU) albo None."""
+    with open(sciezka, "rb") as plik:
+        dane = plik.read()
+    if dane[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    pozycja = 8
+    while pozycja + 8 <= len(dane):
+        dlugosc, rodzaj = struct.unpack(">I4s", dane[pozycja:pozycja + 8])
+        klucz, _, wartosc = dane[pozycja + 8:pozycja + 8 + dlugosc].partition(b"\0")
+        pozycja += 12 + dlugosc
+        if rodzaj == b"tEXt" and klucz == KLUCZ_SKROTU.encode():
+            return wartosc.decode("latin-1")
+    return None
+
+
+def skrot(ekran):
+    return hashlib.sha256(ekran).hexdigest()
 
 # Paleta xterm; pogrubiony kolor podstawowy rysujemy jasnym, jak robi większość terminali.
 PALETA = [(0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0),
@@ -24,8 +49,8 @@ MARGINES = 12
 
 
 def komorki(linia, stan):
-    """Dzieli linię na (znak, pogrubienie, kolor tekstu, kolor tła). tmux pisze
-    tylko zmiany atrybutów, więc stan przechodzi z linii na linię."""
+    """Dzieli linię na (znak, pogrubienie, kolor tekstu, kolor tła). Atrybuty
+    zostają do następnej zmiany, więc stan przechodzi z linii na linię."""
     pogrubienie, przod, tyl = stan
     wynik = []
     for kawalek in re.split(r"(\x1b\[[0-9;]*m)", linia):
@@ -57,8 +82,13 @@ def komorki(linia, stan):
 
 
 def main():
-    with open(sys.argv[1], encoding="utf-8") as plik:
-        linie = plik.read().rstrip("\n").split("\n")
+    # Dopiero tutaj: test bierze z tego pliku KLUCZ_SKROTU bez python3-pil.
+    from PIL import Image, ImageDraw, ImageFont  # pylint: disable=import-outside-toplevel
+    from PIL.PngImagePlugin import PngInfo  # pylint: disable=import-outside-toplevel
+
+    with open(sys.argv[1], "rb") as plik:
+        dane = plik.read()
+    linie = dane.decode().rstrip("\n").split("\n")
     while linie and not linie[-1].strip():
         linie.pop()
     stan = (False, None, None)
@@ -85,8 +115,13 @@ def main():
             else:
                 kolor = PALETA[przod + 8 if pogrubienie and przod < 8 else przod]
             rysunek.text((x, y + 2), znak, font=gruba if pogrubienie else zwykla, fill=kolor)
-    obraz.save(sys.argv[2])
+    opis = PngInfo()
+    opis.add_text(KLUCZ_SKROTU, skrot(dane))
+    obraz.save(sys.argv[2], pnginfo=opis)
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--aktualny":
+        with open(sys.argv[2], "rb") as zapisany:
+            sys.exit(0 if skrot_w_obrazie(sys.argv[3]) == skrot(zapisany.read()) else 1)
     main()

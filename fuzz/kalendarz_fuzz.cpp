@@ -32,6 +32,7 @@
 
 #include "przebieg.h"
 #include "strumienie.h"
+#include "teksty.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,14 +54,17 @@
 
 namespace {
 
-constexpr std::string_view tytul =
-    "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m\n\nWPROWADZANIE DANYCH...\n";
-constexpr std::string_view zamkniecie = "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n";
-constexpr std::string_view bladOdczytu = "kalendarz: błąd odczytu: Input/output error\n";
-constexpr std::string_view bladZapisu = "kalendarz: błąd zapisu: Input/output error\n";
-// Najdłuższy ciąg wyjścia na jeden bajt wejścia (pusta odpowiedź przy roku:
-// komunikat, pusta linia, pytanie) mieści się w 128 bajtach.
+// Najdłuższy ciąg wyjścia na jeden bajt wejścia (pusta odpowiedź: komunikat,
+// pusta linia, pytanie) mieści się w 128 bajtach.
 constexpr std::size_t bajtowNaBajtWejscia = 128;
+constexpr bool odrzucenieMiesciSie(const teksty::PoleLiczbowe& pole)
+{
+    return std::max(pole.toNieLiczba.size(), pole.pozaZakresem.size()) + 1 + pole.pytanie.size() <=
+           bajtowNaBajtWejscia;
+}
+static_assert(odrzucenieMiesciSie(teksty::poleDzien) && odrzucenieMiesciSie(teksty::poleMiesiac) &&
+              odrzucenieMiesciSie(teksty::poleRok) && odrzucenieMiesciSie(teksty::poleGodzina) &&
+              odrzucenieMiesciSie(teksty::poleMinuta));
 constexpr std::size_t stalyNarzut = 512;
 
 void wymagaj(bool warunek, const char* co)
@@ -280,6 +284,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     const std::string_view sterowanie = wszystko.substr(0, ileSterujacych);
     const std::string_view wejscie = wszystko.substr(ileSterujacych);
 
+    static const std::string tytul =
+        std::string(teksty::tytul) + "\n\n" + std::string(teksty::wprowadzanie) + "\n";
+    static const std::string zamkniecie = std::string(teksty::zamkniecie) + "\n";
+    static const std::string bladOdczytu =
+        std::string(teksty::bladOdczytu) + "Input/output error\n";
+    static const std::string bladZapisu = std::string(teksty::bladZapisu) + "Input/output error\n";
+
     const Przebieg calosc = wJednymKawalku(wejscie);
     const std::string& tekst = calosc.wyjscie;
     wymagaj(tekst.starts_with(tytul), "wyjście nie zaczyna się tytułem");
@@ -310,8 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
     }
     // Błąd odczytu i rozłączenie kończą przebieg jak koniec wejścia w tym samym miejscu.
     const Przebieg urwany = wJednymKawalku(wejscie.substr(0, pociety.podane));
-    wymagaj(pociety.bledy ==
-                std::string(bladOdczytu) + std::string(pociety.zamkniecieZawodzi ? bladZapisu : ""),
+    wymagaj(pociety.bledy == bladOdczytu + (pociety.zamkniecieZawodzi ? bladZapisu : ""),
             "błąd odczytu bez komunikatu na stderr");
     wymagaj(pociety.wyjscie == urwany.wyjscie,
             "po błędzie odczytu wyjście inne niż po końcu wejścia w tym miejscu");

@@ -1,5 +1,6 @@
 #include "event.h"
 #include "strumienie.h"
+#include "teksty.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +8,6 @@
 #include <ios>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -17,53 +17,9 @@ namespace {
 // Jeden bufor na cały dialog, więc długa odpowiedź nie przydziela pamięci od nowa.
 std::string liczbaJakoString; // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
-struct PoleLiczbowe {
-    std::string_view pytanie;
-    std::string_view toNieLiczba;
-    std::string_view pozaZakresem;
-    std::int32_t najmniej{};
-    std::int32_t najwiecej{};
-};
-
-constexpr PoleLiczbowe poleDzien{
-    .pytanie = "Dzień: ",
-    .toNieLiczba =
-        "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 31! Spróbuj jeszcze raz...\033[0m\n",
-    .pozaZakresem = "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n",
-    .najmniej = 0,
-    .najwiecej = 31};
-constexpr PoleLiczbowe poleMiesiac{
-    .pytanie = "Miesiąc: ",
-    .toNieLiczba =
-        "\033[1;31;40mTo nie jest liczba naturalna mniejsza od 12! Spróbuj jeszcze raz...\033[0m\n",
-    .pozaZakresem = "\033[1;31;40mMiesiąc nie może być większy niż 12!\033[0m\n",
-    .najmniej = 0,
-    .najwiecej = 12};
-constexpr PoleLiczbowe poleRok{
-    .pytanie = "Rok: ",
-    .toNieLiczba =
-        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz...\033[0m\n",
-    .pozaZakresem = "\033[1;31;40mRok musi mieścić się w zakresie 2024-2150!\033[0m\n",
-    .najmniej = 2024,
-    .najwiecej = 2150};
-constexpr PoleLiczbowe poleGodzina{
-    .pytanie = "Godzina: ",
-    .toNieLiczba =
-        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-24! Spróbuj jeszcze raz...\033[0m\n",
-    .pozaZakresem = "\033[1;31;40mGodzina nie może być większa niż 24!\033[0m\n",
-    .najmniej = 0,
-    .najwiecej = 24};
-constexpr PoleLiczbowe poleMinuta{
-    .pytanie = "Minuta: ",
-    .toNieLiczba =
-        "\033[1;31;40mTo nie jest liczba naturalna z zakresu 0-59! Spróbuj jeszcze raz...\033[0m\n",
-    .pozaZakresem = "\033[1;31;40mMinuta nie może być większa niż 59!\033[0m\n",
-    .najmniej = 0,
-    .najwiecej = 59};
-
 // Jedno pytanie o pole. Prawda, gdy odpowiedź przyjęto i zapisano w wartosc;
 // inaczej pole zostaje bez zmian, a użytkownik dostaje czerwony komunikat.
-bool wczytajPole(const PoleLiczbowe& pole, std::int32_t& wartosc)
+bool wczytajPole(const teksty::PoleLiczbowe& pole, std::int32_t& wartosc)
 {
     std::cout << pole.pytanie;
     czytajLinie(liczbaJakoString);
@@ -103,9 +59,9 @@ Event::Event(std::string nazWyd, std::int32_t dd, std::int32_t mm, std::int32_t 
 
 void Event::pokazWydarzenie() const
 {
-    std::cout << koniecLinii << "\033[1;33;40m" << koniecLinii << nazwaWydarzenia << koniecLinii
-              << dzien << '.' << miesiac << '.' << rok << koniecLinii << godzina << ':' << minuta
-              << "\033[0m" << koniecLinii;
+    std::cout << koniecLinii << teksty::kolorWydarzenia << koniecLinii << nazwaWydarzenia
+              << koniecLinii << dzien << '.' << miesiac << '.' << rok << koniecLinii << godzina
+              << ':' << minuta << teksty::bezKoloru << koniecLinii;
 }
 
 void Event::wprowadzWydarzenie()
@@ -116,23 +72,23 @@ void Event::wprowadzWydarzenie()
     bool wprowadzLiczbeGodzina = true;
     bool wprowadzLiczbeMinuta = true;
 
-    std::cout << "Nazwa wydarzenia: ";
+    std::cout << teksty::pytanieNazwa;
     czytajLinie(nazwaWydarzenia);
     // Po końcu wejścia żadna odpowiedź już nie przyjdzie: pętle nie mogą pytać w kółko.
     while (wprowadzLiczbeDzien && std::cin.good()) {
-        wprowadzLiczbeDzien = !wczytajPole(poleDzien, dzien);
+        wprowadzLiczbeDzien = !wczytajPole(teksty::poleDzien, dzien);
     }
     while (wprowadzLiczbeMiesiac && std::cin.good()) {
-        wprowadzLiczbeMiesiac = !wczytajPole(poleMiesiac, miesiac);
+        wprowadzLiczbeMiesiac = !wczytajPole(teksty::poleMiesiac, miesiac);
     }
     while (wprowadzLiczbeRok && std::cin.good()) {
-        wprowadzLiczbeRok = !wczytajPole(poleRok, rok);
+        wprowadzLiczbeRok = !wczytajPole(teksty::poleRok, rok);
     }
     while (wprowadzLiczbeGodzina && std::cin.good()) {
-        wprowadzLiczbeGodzina = !wczytajPole(poleGodzina, godzina);
+        wprowadzLiczbeGodzina = !wczytajPole(teksty::poleGodzina, godzina);
     }
     while (wprowadzLiczbeMinuta && std::cin.good()) {
-        wprowadzLiczbeMinuta = !wczytajPole(poleMinuta, minuta);
+        wprowadzLiczbeMinuta = !wczytajPole(teksty::poleMinuta, minuta);
     }
     // Minuta nieprzyjęta znaczy, że wejście skończyło się w połowie wydarzenia;
     // stan błędu mówi wywołującemu, że tego wydarzenia nie ma co zapisywać.

@@ -1,5 +1,6 @@
 #include "przebieg.h"
 #include "strumienie.h"
+#include "teksty.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -12,7 +13,7 @@ namespace {
 [[noreturn]] void brakPamieci()
 {
     std::cout.flush();
-    std::cerr << "kalendarz: brak pamięci\n";
+    std::cerr << teksty::brakPamieci;
     std::_Exit(1);
 }
 

@@ -2,13 +2,12 @@
 
 #include "event.h"
 #include "strumienie.h"
+#include "teksty.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -21,11 +20,9 @@ int przebieg(WywolaniaSystemowe& wywolania)
     BuforWejscia buforWejscia(STDIN_FILENO, wywolania, buforWyjscia);
     const PodpieteBufory podpiete(buforWejscia, buforWyjscia);
 
-    const std::array<std::string_view, 12> tablicaOdpowiedziTak{
-        "Tak", "tak", "T", "t", "Yes", "yes", "y", "Y", "taa", "yee", "ta", "Ta"};
-    const auto czyTak = [&tablicaOdpowiedziTak](const std::string& odpowiedz) {
-        return std::find(tablicaOdpowiedziTak.begin(), tablicaOdpowiedziTak.end(), odpowiedz) !=
-               tablicaOdpowiedziTak.end();
+    const auto czyTak = [](const std::string& odpowiedz) {
+        return std::find(teksty::odpowiedziTak.begin(), teksty::odpowiedziTak.end(), odpowiedz) !=
+               teksty::odpowiedziTak.end();
     };
     std::string odpowiedzCin;
     std::string odpowiedzCout;
@@ -33,8 +30,7 @@ int przebieg(WywolaniaSystemowe& wywolania)
     std::vector<Event> kontenerNaWydarzenia;
     Event wydarzenie("Brak wydarzenia", 1, 1, 1970, 0, 0);
 
-    std::cout << "\n\033[1;36;40m===== KALENDARZ: WYDARZENIA =====\033[0m" << koniecLinii
-              << koniecLinii << "WPROWADZANIE DANYCH..." << koniecLinii;
+    std::cout << teksty::tytul << koniecLinii << koniecLinii << teksty::wprowadzanie << koniecLinii;
 
     while (jestZgodaCin) {
         wydarzenie.wprowadzWydarzenie();
@@ -42,22 +38,22 @@ int przebieg(WywolaniaSystemowe& wywolania)
             break; // wejście skończyło się w połowie: niepełnego wydarzenia nie zapisujemy
         }
         kontenerNaWydarzenia.push_back(wydarzenie);
-        std::cout << "Czy wprowadzić następne wydarzenie? (t/n): ";
+        std::cout << teksty::pytanieDalej;
         czytajLinie(odpowiedzCin);
         jestZgodaCin = czyTak(odpowiedzCin);
     }
 
-    std::cout << "\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ";
+    std::cout << teksty::pytaniePokazac;
     czytajLinie(odpowiedzCout);
     const bool jestZgodaCout = czyTak(odpowiedzCout);
     if (jestZgodaCout) {
-        std::cout << "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m";
+        std::cout << teksty::naglowek;
         for (const Event& pojedynczeWydarzenie : kontenerNaWydarzenia) {
             pojedynczeWydarzenie.pokazWydarzenie();
         }
     }
 
-    std::cout << "\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m" << koniecLinii;
+    std::cout << teksty::zamkniecie << koniecLinii;
     czytajZnak();
 
     // Wynik 0 tylko wtedy, gdy całe wyjście naprawdę zostało zapisane, także
@@ -73,10 +69,10 @@ int przebieg(WywolaniaSystemowe& wywolania)
         buforWejscia.oddajReszte();
     }
     if (buforWejscia.blad() != 0) {
-        std::cerr << "kalendarz: błąd odczytu: " << std::strerror(buforWejscia.blad()) << '\n';
+        std::cerr << teksty::bladOdczytu << std::strerror(buforWejscia.blad()) << '\n';
     }
     if (buforWyjscia.blad() != 0) {
-        std::cerr << "kalendarz: błąd zapisu: " << std::strerror(buforWyjscia.blad()) << '\n';
+        std::cerr << teksty::bladZapisu << std::strerror(buforWyjscia.blad()) << '\n';
     }
     return buforWejscia.blad() == 0 && buforWyjscia.blad() == 0 ? 0 : 1;
 }

@@ -1,10 +1,15 @@
 #include "event.h"
+#include "teksty.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -36,7 +41,8 @@ private:
 
 std::string blok(const std::string& nazwa, const std::string& data, const std::string& czas)
 {
-    return "\n\033[1;33;40m\n" + nazwa + "\n" + data + "\n" + czas + "\033[0m\n";
+    return "\n" + std::string(teksty::kolorWydarzenia) + "\n" + nazwa + "\n" + data + "\n" + czas +
+           std::string(teksty::bezKoloru) + "\n";
 }
 
 // Jedno wydarzenie i cały jego blok na wyjściu.
@@ -64,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Bez pomocniczej funkcji blok: tak wygląda blok bajt po bajcie.
         Blok{"spotkanie", Event("Spotkanie", 5, 3, 2025, 9, 7),
-             "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n"},
+             "\n" + std::string(teksty::kolorWydarzenia) + "\nSpotkanie\n5.3.2025\n9:7" +
+                 std::string(teksty::bezKoloru) + "\n"},
         Blok{"liczbyBezZerWiodacych", Event("a", 1, 1, 2024, 0, 5), blok("a", "1.1.2024", "0:5")},
         Blok{"pustaNazwaDajePustaLinie", Event("", 31, 12, 2150, 24, 59),
              blok("", "31.12.2150", "24:59")},
@@ -180,5 +187,68 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PrzypadekTekstu>& przypadek) {
         return przypadek.param.nazwa;
     });
+
+// Liczby w tekście poza sekwencjami kolorów (ESC [ ... m).
+std::vector<std::int64_t> liczbyPozaKolorami(std::string_view tekst)
+{
+    std::vector<std::int64_t> liczby;
+    bool wKolorze = false;
+    bool wLiczbie = false;
+    for (const char znak : tekst) {
+        if (wKolorze) {
+            wKolorze = znak != 'm';
+            continue;
+        }
+        if (znak == '\033') {
+            wKolorze = true;
+        } else if (znak >= '0' && znak <= '9') {
+            if (!wLiczbie) {
+                liczby.push_back(0);
+            }
+            liczby.back() = liczby.back() * 10 + (znak - '0');
+        }
+        wLiczbie = !wKolorze && znak >= '0' && znak <= '9';
+    }
+    return liczby;
+}
+
+struct PrzypadekPola {
+    const char* nazwa;
+    teksty::PoleLiczbowe pole;
+};
+
+void PrintTo(const PrzypadekPola& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
+class KomunikatyPola : public ::testing::TestWithParam<PrzypadekPola> {};
+
+// Zakres zmieniony bez komunikatów nie przejdzie: oba komunikaty pola podają
+// jego górną granicę, a każda liczba w nich to jedna z jego granic.
+TEST_P(KomunikatyPola, PodajaGraniceZakresu)
+{
+    const teksty::PoleLiczbowe& pole = GetParam().pole;
+    for (const std::string_view komunikat : {pole.toNieLiczba, pole.pozaZakresem}) {
+        SCOPED_TRACE(komunikat);
+        const std::vector<std::int64_t> liczby = liczbyPozaKolorami(komunikat);
+        EXPECT_TRUE(std::find(liczby.begin(), liczby.end(), pole.najwiecej) != liczby.end())
+            << "brak górnej granicy " << pole.najwiecej;
+        for (const std::int64_t liczba : liczby) {
+            EXPECT_TRUE(liczba == pole.najmniej || liczba == pole.najwiecej)
+                << liczba << " to nie granica zakresu " << pole.najmniej << ".." << pole.najwiecej;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pola, KomunikatyPola,
+                         ::testing::Values(PrzypadekPola{"dzien", teksty::poleDzien},
+                                           PrzypadekPola{"miesiac", teksty::poleMiesiac},
+                                           PrzypadekPola{"rok", teksty::poleRok},
+                                           PrzypadekPola{"godzina", teksty::poleGodzina},
+                                           PrzypadekPola{"minuta", teksty::poleMinuta}),
+                         [](const ::testing::TestParamInfo<PrzypadekPola>& przypadek) {
+                             return przypadek.param.nazwa;
+                         });
 
 } // namespace

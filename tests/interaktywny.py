@@ -40,57 +40,67 @@ import termios
 import time
 
 import teksty
-from odpornosc import POMINIETY, bez_natywne, powod_bez_terminala, wykryty_emulator
+from odpornosc import POMINIETY, bez_natywne, opis_roznicy, powod_bez_terminala, wykryty_emulator
 
 LIMIT_S = 10
 
-CZERWONY = "\033[1;31;40m"
-RESET = "\033[0m"
 
-TYTUL = teksty.TYTUL.decode() + "Nazwa wydarzenia: "
-ZAMKNIECIE = teksty.ZAMKNIECIE.decode()
+def _t(bajty):
+    return bajty.decode()
+
+
+TYTUL = _t(teksty.TYTUL + teksty.PYTANIE_NAZWA)
+NAZWA = _t(teksty.PYTANIE_NAZWA)
+DZIEN, MIESIAC, ROK, GODZINA, MINUTA = (_t(pole.pytanie) for pole in teksty.POLA)
+DALEJ = "\n" + _t(teksty.DALEJ)
+POKAZAC = _t(teksty.POKAZAC)
+NAGLOWEK = _t(teksty.NAGLOWEK)
+ZAMKNIECIE = _t(teksty.ZAMKNIECIE)
+# Komunikat o odrzuconej odpowiedzi, pusta linia i to samo pytanie jeszcze raz.
+ZA_DUZY_DZIEN = _t(teksty.DZIEN.poza_zakresem) + "\n" + DZIEN
+ROK_NIE_LICZBA = _t(teksty.ROK.to_nie_liczba) + "\n" + ROK
 KONIEC_WEJSCIA = None
+
+
+def blok(nazwa, data, czas):
+    return _t(teksty.blok(nazwa.encode(), data.encode(), czas.encode()))
+
 
 # Kroki (to, co program ma napisać od poprzedniej odpowiedzi, następna odpowiedź)
 # i to, co ma napisać po ostatniej, zanim sam się zakończy.
 PELNA = [
     (TYTUL, "Spotkanie"),
-    ("Dzień: ", "32"),
-    (CZERWONY + "Dzień nie może być większy niż 31!" + RESET + "\n\nDzień: ", "5"),
-    ("Miesiąc: ", "3"),
-    ("Rok: ", "dwa"),
-    (CZERWONY + "To nie jest liczba naturalna z zakresu 2024-2150! Spróbuj jeszcze raz..."
-     + RESET + "\n\nRok: ", "2025"),
-    ("Godzina: ", "9"),
-    ("Minuta: ", "7"),
-    ("\nCzy wprowadzić następne wydarzenie? (t/n): ", "t"),
-    ("Nazwa wydarzenia: ", "Obiad"),
-    ("Dzień: ", "6"),
-    ("Miesiąc: ", "3"),
-    ("Rok: ", "2025"),
-    ("Godzina: ", "13"),
-    ("Minuta: ", "0"),
-    ("\nCzy wprowadzić następne wydarzenie? (t/n): ", "n"),
-    ("\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): ", "t"),
-    ("\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
-     "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n"
-     "\n\033[1;33;40m\nObiad\n6.3.2025\n13:0\033[0m\n"
+    (DZIEN, str(teksty.DZIEN.najwiecej + 1)),
+    (ZA_DUZY_DZIEN, "5"),
+    (MIESIAC, "3"),
+    (ROK, "dwa"),
+    (ROK_NIE_LICZBA, "2025"),
+    (GODZINA, "9"),
+    (MINUTA, "7"),
+    (DALEJ, "t"),
+    (NAZWA, "Obiad"),
+    (DZIEN, "6"),
+    (MIESIAC, "3"),
+    (ROK, "2025"),
+    (GODZINA, "13"),
+    (MINUTA, "0"),
+    (DALEJ, "n"),
+    (POKAZAC, "t"),
+    (NAGLOWEK + blok("Spotkanie", "5.3.2025", "9:7") + blok("Obiad", "6.3.2025", "13:0")
      + ZAMKNIECIE, ""),
 ]
 KONIEC = [
     (TYTUL, "Spotkanie"),
-    ("Dzień: ", "5"),
-    ("Miesiąc: ", KONIEC_WEJSCIA),
+    (DZIEN, "5"),
+    (MIESIAC, KONIEC_WEJSCIA),
 ]
 # Paczka bajtów wysyłana tak, jak jest, bez dopisanego końca linii.
 POL_LINII = [
     (TYTUL, b"Spotkanie\n5"),
-    ("Dzień: ", b"\n3\n20"),
-    ("Miesiąc: Rok: ", b"25\n9\n7\nn"),
-    ("Godzina: Minuta: \nCzy wprowadzić następne wydarzenie? (t/n): ", b"\nt\n"),
-    ("\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): "
-     "\n\033[1;30;40mWprowadzone wydarzenia:\033[0m"
-     "\n\033[1;33;40m\nSpotkanie\n5.3.2025\n9:7\033[0m\n" + ZAMKNIECIE, ""),
+    (DZIEN, b"\n3\n20"),
+    (MIESIAC + ROK, b"25\n9\n7\nn"),
+    (GODZINA + MINUTA + DALEJ, b"\nt\n"),
+    (POKAZAC + NAGLOWEK + blok("Spotkanie", "5.3.2025", "9:7") + ZAMKNIECIE, ""),
 ]
 # Ostatnia odpowiedź to jeden znak bez końca linii.
 ZNAK = PELNA[:-1] + [(PELNA[-1][0], b"x")]
@@ -98,8 +108,7 @@ ROZMOWY = {
     "pelna": (PELNA, ""),
     "znak": (ZNAK, ""),
     "pol_linii": (POL_LINII, ""),
-    "koniec_wejscia": (KONIEC,
-                       "\n\nCzy chcesz wyświetlić zawartość kalendarza? (t/n): " + ZAMKNIECIE),
+    "koniec_wejscia": (KONIEC, "\n" + POKAZAC + ZAMKNIECIE),
 }
 
 
@@ -130,7 +139,7 @@ def czytaj_az(fd, oczekiwane, pisze_do):
             break
         otrzymane += kawalek
     if otrzymane != oczekiwane:
-        sys.exit(f"{pisze_do}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
+        sys.exit(opis_roznicy(pisze_do, oczekiwane, otrzymane))
 
 
 def na_terminalu(tekst):

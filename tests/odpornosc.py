@@ -28,9 +28,12 @@ import threading
 import time
 import tty
 
-from teksty import DALEJ, NAGLOWEK, POKAZAC, PYTANIA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen
+from teksty import (BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, DALEJ, DZIEN, NAGLOWEK, POKAZAC, PYTANIA,
+                    PYTANIE_NAZWA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen)
 
 LIMIT_S = 60
+# Wyjście przebiegu, w którym wejście kończy się od razu albo nic z niego nie da się przeczytać.
+PUSTY_PRZEBIEG = TYTUL + PYTANIE_NAZWA + b"\n" + POKAZAC + ZAMKNIECIE
 
 
 def uruchom(program, wejscie):
@@ -38,13 +41,34 @@ def uruchom(program, wejscie):
     return wynik.returncode, wynik.stdout
 
 
+KONTEKST_B = 40
+
+
+def opis_roznicy(nazwa, oczekiwane, otrzymane):
+    """Gdzie dwa ciągi bajtów się rozchodzą: pierwszy różny bajt (od 0)
+    i po KONTEKST_B bajtów przed nim i od niego z obu stron."""
+    roznica = next((i for i, (a, b) in enumerate(zip(oczekiwane, otrzymane)) if a != b),
+                   min(len(oczekiwane), len(otrzymane)))
+    poczatek = max(roznica - KONTEKST_B, 0)
+
+    def czytelnie(bajty):
+        # Tekst programu to UTF-8; ucięty znak i inne bajty zostają jako \xNN.
+        return repr(bajty.decode("utf-8", "backslashreplace"))
+
+    def okolica(bajty):
+        przed = ("…" if poczatek else "") + czytelnie(bajty[poczatek:roznica])
+        po = czytelnie(bajty[roznica:roznica + KONTEKST_B]) + ("…" if len(bajty) > roznica + KONTEKST_B else "")
+        return f"{przed} ▶ {po} ({len(bajty)} B)"
+    return (f"{nazwa}: różnica od bajtu {roznica}:\n oczekiwano {okolica(oczekiwane)}"
+            f"\n otrzymano  {okolica(otrzymane)}")
+
+
 def oczekuj(nazwa, otrzymane, oczekiwane):
-    if otrzymane != oczekiwane:
-        def pokaz(wartosc):
-            if not isinstance(wartosc, bytes):
-                return repr(wartosc)
-            return repr(wartosc[:300]) + ("..." if len(wartosc) > 300 else "") + f" ({len(wartosc)} B)"
-        sys.exit(f"{nazwa}: oczekiwano {pokaz(oczekiwane)},\n otrzymano {pokaz(otrzymane)}")
+    if otrzymane == oczekiwane:
+        return
+    if isinstance(otrzymane, bytes) and isinstance(oczekiwane, bytes):
+        sys.exit(opis_roznicy(nazwa, oczekiwane, otrzymane))
+    sys.exit(f"{nazwa}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
 
 
 def czekaj_na_koniec(proces, opis):
@@ -118,11 +142,11 @@ def czekaj_az_zablokowany(pid, fd, zdarzenie=None):
 
 
 def blad_odczytu(przyczyna):
-    return f"kalendarz: błąd odczytu: {przyczyna}\n".encode()
+    return BLAD_ODCZYTU + f"{przyczyna}\n".encode()
 
 
 def blad_zapisu(przyczyna):
-    return f"kalendarz: błąd zapisu: {przyczyna}\n".encode()
+    return BLAD_ZAPISU + f"{przyczyna}\n".encode()
 
 
 def przyklad(przebiegi):
@@ -205,7 +229,7 @@ def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
     """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
     nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
     proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, timeout=LIMIT_S)
-    oczekuj("stdout", proces.stdout, TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
+    oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
     oczekuj("stderr", proces.stderr, bledy)
     oczekuj("wynik", proces.returncode, 1 if bledy else 0)
 
@@ -252,9 +276,9 @@ def dlugie_cyfry(program, _):
     cyfry = b"1" * (10 * 1024 * 1024)
     wynik, wyjscie = uruchom(program, b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
     oczekuj("wynik", wynik, 0)
-    poza = "\033[1;31;40mDzień nie może być większy niż 31!\033[0m\n\n".encode()
-    oczekuj("stdout", wyjscie, TYTUL + "Nazwa wydarzenia: Dzień: ".encode() + poza
-            + "Dzień: Miesiąc: Rok: Godzina: Minuta: \n".encode() + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7") + ZAMKNIECIE)
+    oczekuj("stdout", wyjscie, TYTUL + PYTANIE_NAZWA + DZIEN.pytanie + DZIEN.poza_zakresem + b"\n"
+            + PYTANIA[len(PYTANIE_NAZWA):] + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7")
+            + ZAMKNIECIE)
 
 
 def czytaj_az_do(fd, koncowka, opis):
@@ -277,7 +301,7 @@ def wejscie_nieblokujace(program, _):
     proces = subprocess.Popen(program, stdin=czytaj, stdout=subprocess.PIPE)
     os.close(czytaj)
     wyjscie = proces.stdout.fileno()
-    otrzymane = czytaj_az_do(wyjscie, b"Nazwa wydarzenia: ", "pierwsze pytanie")
+    otrzymane = czytaj_az_do(wyjscie, PYTANIE_NAZWA, "pierwsze pytanie")
     czekaj_az_zablokowany(proces.pid, 0, select.POLLIN)
     os.write(pisz, b"Spotkanie\n5\n3\n2025\n9\n7\n")
     otrzymane += czytaj_az_do(wyjscie, DALEJ, "pytanie o następne")
@@ -336,7 +360,7 @@ def terminal_rozlaczony(program, _):
     proces = subprocess.Popen(program, stdin=podrzedny, stdout=podrzedny,
                               stderr=subprocess.PIPE)
     os.close(podrzedny)
-    czytaj_az_do(glowny, b"Nazwa wydarzenia: ", "rozłączony terminal")
+    czytaj_az_do(glowny, PYTANIE_NAZWA, "rozłączony terminal")
     os.close(glowny)
     oczekuj("wynik", czekaj_na_koniec(proces, "rozłączony terminal"), 1)
     oczekuj("stderr", proces.stderr.read(),
@@ -348,7 +372,7 @@ def wejscie_rozlaczone(program, _):
     # ignorowanym SIGHUP działa „kalendarz > plan.txt”), a wyjście dalej działa. Jądro daje
     # odczytowi, który już czekał, EIO, a każdemu późniejszemu 0 bajtów jak
     # po Ctrl-D; i jedno, i drugie to błąd odczytu, nie koniec wejścia.
-    oczekiwane = TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE
+    oczekiwane = PUSTY_PRZEBIEG
     for kiedy in ("przed startem", "w czasie odczytu"):
         glowny, podrzedny = pty.openpty()
         if kiedy == "przed startem":
@@ -393,7 +417,7 @@ def z_limitem_pamieci(program, wejscie, limit):
 
 
 def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
-    oczekuj(f"{opis}stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
+    oczekuj(f"{opis}stderr", proces.stderr, BRAK_PAMIECI)
     oczekuj(f"{opis}wynik", proces.returncode, 1)
     oczekuj(f"{opis}stdout", proces.stdout, oczekiwane)
 
@@ -423,7 +447,7 @@ def brak_pamieci_na_linie(program, _):
     # przebieg nie udaje końca wejścia.
     wejscie = b"A\n5\n3\n2025\n9\n7\nt\n" + b"x" * (2 * NAZWA_NA_RAZ) + b"\n"
     oczekuj_braku_pamieci(z_limitem_pamieci(program, wejscie, LIMIT_PAMIECI),
-                          TYTUL + PYTANIA + DALEJ + b"Nazwa wydarzenia: ")
+                          TYTUL + PYTANIA + DALEJ + PYTANIE_NAZWA)
 
 
 def brak_pamieci_na_liste(program, _):
@@ -444,7 +468,7 @@ def niedokonczone_wydarzenie(program, _):
     # Limit jak w brak_pamieci_na_liste: najmniejszy, przy którym nazwa jest
     # przeczytana; kopia nazwy na liście już by się nie zmieściła, więc próba
     # jej zapisania kończyłaby się brakiem pamięci zamiast zwykłego końca.
-    przeczytana = TYTUL + "Nazwa wydarzenia: Dzień: ".encode()
+    przeczytana = TYTUL + PYTANIE_NAZWA + DZIEN.pytanie
     wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n"
     gorny, proces = najmniejszy_limit(program, wejscie, przeczytana)
     opis = f"limit {gorny} MiB: "
@@ -484,7 +508,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
             continue
         opis = f"limit {kib} KiB"
         oczekuj(f"{opis}: wynik", proces.returncode, 1)
-        oczekuj(f"{opis}: stderr", proces.stderr, "kalendarz: brak pamięci\n".encode())
+        oczekuj(f"{opis}: stderr", proces.stderr, BRAK_PAMIECI)
         oczekuj(f"{opis}: stdout to początek pełnego wyjścia",
                 proces.stdout, pelne[:len(proces.stdout)])
         brakow += 1
@@ -528,7 +552,7 @@ def wyjscie_zamkniete_przed_komunikatem(program, _):
     os.close(bledy_czytaj)
     oczekuj("wynik", czekaj_na_koniec(proces, "pełny potok stderr"), 1)
     oczekuj("stdout, gdy program czeka na stderr", otrzymane,
-            TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
+            PUSTY_PRZEBIEG)
     oczekuj("stdout zamknięte przed zapisem na stderr", zamkniete, True)
     oczekuj("stderr", bledy[zapchane:], blad_odczytu("Is a directory"))
 
@@ -579,7 +603,7 @@ def reszta_po_bledzie_zapisu(program, przebiegi):
     # architekturę programu, więc działa też pod emulatorem.
     wejscie, wyjscie = przyklad(przebiegi)
     dane = wejscie + b"reszta\n"
-    pierwszy_blok = TYTUL + b"Nazwa wydarzenia: "
+    pierwszy_blok = TYTUL + PYTANIE_NAZWA
     biblioteka = os.environ.get("KALENDARZ_ZAMKNIECIE_EIO")
     if not biblioteka:
         sys.exit("brak KALENDARZ_ZAMKNIECIE_EIO: bibliotekę podaje ctest (tests/CMakeLists.txt)")

@@ -66,6 +66,7 @@ import sys
 import tempfile
 import time
 
+import teksty
 from odpornosc import bez_natywne, wykryty_emulator
 
 LIMIT_S = 120
@@ -77,28 +78,39 @@ POMINIETY = 77
 # i po konsole próbuje x-terminal-emulator. Dlatego PATH testu zawiera tylko
 # sprawdzany terminal.
 
+def na_ekranie(bajty):
+    """Linie, które tekst programu zostawia na ekranie: bez kodów kolorów
+    i bez spacji na końcu."""
+    return [re.sub(r"\x1b\[[0-9;]*m", "", linia).rstrip() for linia in bajty.decode().split("\n")]
+
+
+def jedna_linia(bajty):
+    linie = [linia for linia in na_ekranie(bajty) if linia]
+    assert len(linie) == 1, linie
+    return linie[0]
+
+
 # (pytanie, które ma być ostatnią niepustą linią ekranu, odpowiedź z klawiatury)
 ROZMOWA = [
-    ("Nazwa wydarzenia:", "Spotkanie"),
-    ("Dzień:", "32"),
-    ("Dzień:", "5"),
-    ("Miesiąc:", "3"),
-    ("Rok:", "2025"),
-    ("Godzina:", "9"),
-    ("Minuta:", "7"),
-    ("Czy wprowadzić następne wydarzenie? (t/n):", "n"),
-    ("Czy chcesz wyświetlić zawartość kalendarza? (t/n):", "t"),
+    (jedna_linia(teksty.PYTANIE_NAZWA), "Spotkanie"),
+    (jedna_linia(teksty.DZIEN.pytanie), str(teksty.DZIEN.najwiecej + 1)),
+    (jedna_linia(teksty.DZIEN.pytanie), "5"),
+    (jedna_linia(teksty.MIESIAC.pytanie), "3"),
+    (jedna_linia(teksty.ROK.pytanie), "2025"),
+    (jedna_linia(teksty.GODZINA.pytanie), "9"),
+    (jedna_linia(teksty.MINUTA.pytanie), "7"),
+    (jedna_linia(teksty.DALEJ), "n"),
+    (jedna_linia(teksty.POKAZAC), "t"),
 ]
-TYTUL = ["", "===== KALENDARZ: WYDARZENIA =====", "", "WPROWADZANIE DANYCH...",
-         "Nazwa wydarzenia:"]
-NAGLOWEK = "Wprowadzone wydarzenia:"
+TYTUL = na_ekranie(teksty.TYTUL + teksty.PYTANIE_NAZWA)
+NAGLOWEK = jedna_linia(teksty.NAGLOWEK)
 BLOK = ["Spotkanie", "5.3.2025", "9:7"]
-ZAMKNIECIE = "Naciśnij ENTER, aby zakończyć..."
+ZAMKNIECIE = jedna_linia(teksty.ZAMKNIECIE)
 CZERWONY, ZOLTY, TURKUSOWY = {1}, {3}, {6}
 # Pogrubioną czerń xterm rysuje jako jasną czerń (szary, kolor 8).
 CZARNY = {0, 8}
-# Komunikat o błędzie po odpowiedzi 32 jest wtedy jeszcze na ekranie.
-BLAD = "Dzień nie może być większy niż 31!"
+# Komunikat o błędzie po za dużym dniu jest wtedy jeszcze na ekranie.
+BLAD = jedna_linia(teksty.DZIEN.poza_zakresem)
 
 # Zepsute kopie wpisu: (nazwa, zamieniany tekst, nowy tekst). Programu, którego
 # nie ma w PATH, GLib w ogóle nie uruchamia; inny program w terminalu kończy się od razu.

@@ -1,5 +1,6 @@
 #include "przebieg.h"
 #include "strumienie.h"
+#include "teksty.h"
 
 #include <gtest/gtest.h>
 
@@ -605,7 +606,7 @@ TEST_F(CalyPrzebieg, UdanyOddajeResztePoZamknieciu)
 {
     EXPECT_EQ(przebieg(*this), 0);
     EXPECT_EQ(bledy.str(), "");
-    EXPECT_TRUE(zapisane.ends_with("\n\033[1;30;40mNaciśnij ENTER, aby zakończyć...\033[0m\n"));
+    EXPECT_TRUE(zapisane.ends_with(std::string(teksty::zamkniecie) + "\n"));
     ASSERT_GE(dziennik.size(), 2U);
     EXPECT_EQ(dziennik[dziennik.size() - 2], "zamknij");
     // Porównanie liczby, nie sklejonego tekstu: g++ 12 przy -O2 na armhf

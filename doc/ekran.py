@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Ekran, z którego jest narysowany doc/kalendarz.png: przebieg programu na
+pseudoterminalu z echem, odpowiedź po odpowiedzi, aż do zamykającego pytania.
+Każda odpowiedź idzie dopiero wtedy, gdy program czeka na nią w odczycie,
+więc echo odpowiedzi stoi na ekranie tam, gdzie w prawdziwym terminalu.
+
+Użycie: ekran.py PROGRAM [EMULATOR...]   (ekran na standardowe wyjście)
+Zapisany ekran to doc/kalendarz.ekran; sprawdza go test dokumentacja.zrzut_ekranu,
+a odświeża doc/zrzut_ekranu.sh.
+"""
+
+import os
+import pty
+import re
+import subprocess
+import sys
+import time
+
+KATALOG = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(KATALOG, os.pardir, "tests"))
+
+import teksty  # noqa: E402
+from odpornosc import LIMIT_S, czekaj_az_zablokowany, czytaj_do_konca, w_tle  # noqa: E402
+
+ZAPISANY = os.path.join(KATALOG, "kalendarz.ekran")
+OBRAZ = os.path.join(KATALOG, "kalendarz.png")
+
+# Odpowiedzi w kolejności pytań: dwie odrzucone (za duży dzień, rok słowami).
+ODPOWIEDZI = [
+    "Spotkanie zespołu", str(teksty.DZIEN.najwiecej + 1), "5", "3", "dwa tysiące", "2025", "9", "30", "t",
+    "Obiad", "6", "3", "2025", "13", "0", "n",
+    "t",
+]
+
+
+def przeczytane(pid):
+    """Ile bajtów proces dotąd przeczytał (licznik jądra)."""
+    with open(f"/proc/{pid}/io", encoding="ascii") as io:
+        return int(re.search(r"^rchar: (\d+)$", io.read(), re.M).group(1))
+
+
+def czekaj_az_przeczyta(pid, ile):
+    termin = time.monotonic() + LIMIT_S
+    while przeczytane(pid) < ile:
+        if time.monotonic() > termin:
+            sys.exit("ekran: program nie przeczytał odpowiedzi")
+        time.sleep(0.001)
+
+
+def ekran(polecenie):
+    """Bajty ekranu (końce linii jako \\n) po ostatniej odpowiedzi, gdy program
+    czeka na zamykający ENTER; potem ENTER i wynik programu musi być 0."""
+    glowny, podrzedny = pty.openpty()
+    proces = subprocess.Popen(polecenie, stdin=podrzedny, stdout=podrzedny, close_fds=True)
+    os.close(podrzedny)
+    zebrane = []
+    czytelnik = w_tle(czytaj_do_konca, glowny, zebrane)
+    for numer, odpowiedz in enumerate([*ODPOWIEDZI, ""]):
+        # Czeka w odczycie dopiero po przeczytaniu poprzedniej odpowiedzi: to już
+        # następny odczyt, a wszystko, co program miał przed nim napisać, jest napisane.
+        czekaj_az_zablokowany(proces.pid, 0)
+        przed = przeczytane(proces.pid)
+        bajty = odpowiedz.encode() + b"\n"
+        os.write(glowny, bajty)
+        if numer < len(ODPOWIEDZI):
+            czekaj_az_przeczyta(proces.pid, przed + len(bajty))
+    wynik = proces.wait(timeout=LIMIT_S)
+    czytelnik.join(timeout=LIMIT_S)
+    os.close(glowny)
+    if wynik != 0:
+        sys.exit(f"ekran: wynik programu {wynik}, oczekiwano 0")
+    calosc = b"".join(zebrane).replace(b"\r\n", b"\n")
+    # Ostatnie jest echo zamykającego ENTER: na ekranie, z którego jest obraz, jeszcze go nie ma.
+    if not calosc.endswith(teksty.ZAMKNIECIE + b"\n"):
+        sys.exit(f"ekran: nie kończy się zamykającym pytaniem i echem ENTER: {calosc[-200:]!r}")
+    return calosc[:-1]
+
+
+if __name__ == "__main__":
+    sys.stdout.buffer.write(ekran(sys.argv[1:]))
