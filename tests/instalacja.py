@@ -133,25 +133,34 @@ def wpis(a):
 
 
 # Wyszukiwanie GLib (to samo, którego używają menu GNOME) w zainstalowanych
-# wpisach: (język, słowa, które znajdują wpis, słowa, które go nie znajdują).
-# Polskie słowa kluczowe są tylko w [pl]: bez języka wpis jest po angielsku.
+# wpisach, w sesji danego języka: (LANG, słowa, które znajdują wpis, słowa,
+# które go nie znajdują). Keywords[pl] zastępuje Keywords, więc w polskiej
+# sesji „calendar” znajduje wpis tylko wtedy, gdy polskie słowa kluczowe mają
+# też angielskie. Bez [pl] (każdy inny język) wpis jest po angielsku.
 SZUKANIE = [
-    ({"LC_ALL": "C.UTF-8"}, ["calendar", "kalendarz", "event", "meeting", "polish"],
+    ("pl_PL.UTF-8", ["calendar", "kalendarz", "terminarz", "spotkanie", "wydarzenie", "event",
+                     "meeting"], []),
+    ("en_US.UTF-8", ["calendar", "kalendarz", "event", "meeting", "polish"],
      ["terminarz", "spotkanie"]),
-    ({"LC_ALL": "C.UTF-8", "LANGUAGE": "pl"},
-     ["kalendarz", "terminarz", "wydarzenie", "spotkanie"], []),
+    ("de_DE.UTF-8", ["calendar", "kalendarz"], ["terminarz"]),
+    ("C.UTF-8", ["calendar", "kalendarz"], ["terminarz"]),
 ]
 
+# Język wpisu GLib bierze ze zmiennych LANGUAGE, LC_ALL, LC_MESSAGES i LANG,
+# bez setlocale: sesja z LANG=pl_PL.UTF-8 szuka tak samo, czy locale jest
+# wygenerowane, czy nie (jak w minimalnym Debianie bez pakietu locales). Że
+# GLib wziął język z LANG, test sprawdza po g_get_language_names().
 SZUKAJ = """
 import json, sys
-from gi.repository import Gio
-print(json.dumps({s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa]
-                  for s in sys.argv[1:]}))
+from gi.repository import Gio, GLib
+print(json.dumps({"jezyki": GLib.get_language_names(),
+                  "wyniki": {s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa]
+                             for s in sys.argv[1:]}}))
 """
 
 
 def szukanie(a):
-    """Menu, które szuka przez GLib, znajdują wpis po polsku i po angielsku."""
+    """Menu, które szuka przez GLib, znajdują wpis w polskiej i w angielskiej sesji."""
     # python3-gi jest modułem Pythona z Debiana; Python testów bywa inny (np. pyenv).
     kandydaci = list(dict.fromkeys([sys.executable, "/usr/bin/python3"]))
     python = next((p for p in kandydaci
@@ -166,19 +175,22 @@ def szukanie(a):
             # Tylko wpisy z instalacji: GLib czyta katalogi przy starcie procesu.
             env = {k: v for k, v in os.environ.items()
                    if not k.startswith(("LC_", "LANG", "XDG_"))}
-            env.update(jezyk, XDG_DATA_DIRS=os.path.join(a.prefiks, "share"), HOME=dom,
+            env.update(LANG=jezyk, XDG_DATA_DIRS=os.path.join(a.prefiks, "share"), HOME=dom,
                        XDG_DATA_HOME=os.path.join(dom, "dane"),
                        XDG_CONFIG_HOME=os.path.join(dom, "ustawienia"))
             wynik = subprocess.run([python, "-c", SZUKAJ, *sa, *nie_ma], env=env,
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                    timeout=LIMIT_S, check=True)
-            znalezione = json.loads(wynik.stdout)
+            odpowiedz = json.loads(wynik.stdout)
+            if odpowiedz["jezyki"][0] != jezyk:
+                raise Niepowodzenie(f"LANG={jezyk}: GLib szuka w językach {odpowiedz['jezyki']}")
+            znalezione = odpowiedz["wyniki"]
             for slowo in sa + nie_ma:
                 jest = "kalendarz.desktop" in znalezione[slowo]
                 if jest != (slowo in sa):
-                    raise Niepowodzenie(f"{jezyk}: „{slowo}” {'nie ' if not jest else ''}znajduje"
-                                        f" wpisu (wynik {znalezione[slowo]})")
-            print(f"{jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
+                    raise Niepowodzenie(f"LANG={jezyk}: „{slowo}” {'nie ' if not jest else ''}"
+                                        f"znajduje wpisu (wynik {znalezione[slowo]})")
+            print(f"LANG={jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
 
 
 def odinstalowanie(a):
