@@ -26,7 +26,7 @@ tytuł, komunikat o błędzie, nagłówek, blok wydarzenia i zamykające pytanie
 czarnym tle, a na białym oknie to poziome paski. Test sprawdza ich kolejność,
 szerokość w komórkach (czyli długość tekstu) i barwę liter; nagłówek i zamykające
 pytanie w domyślnym profilu są niewidoczne (pogrubiona czerń na czerni), a po
-poleceniu gsettings z podręcznika szare. Każda odpowiedź idzie dopiero wtedy,
+poleceniach gsettings, przeczytanych z zainstalowanej strony podręcznika, szare. Każda odpowiedź idzie dopiero wtedy,
 gdy program przeczytał wszystkie poprzednie (rchar w /proc/PID/io) i czeka
 w odczycie z wejścia.
 
@@ -109,14 +109,26 @@ ZEPSUTE = [
     ("Terminal=false", "\nTerminal=true\n", "\nTerminal=false\n"),
 ]
 
-# Polecenia z podręcznika (W OKNIE TERMINALU), które włączają jasne kolory
-# pogrubionego tekstu w domyślnym profilu GNOME Terminal.
-JASNY_POGRUBIONY = """
-profil=$(gsettings get org.gnome.Terminal.ProfilesList default | tr -d "'")
-gsettings set \\
-    org.gnome.Terminal.Legacy.Profile:/org/gnome/terminal/legacy/profiles:/:$profil/ \\
-    bold-is-bright true
-"""
+# Znaki troff w przykładach strony podręcznika i to, co widzi użytkownik.
+ZNAKI_TROFF = {r"\e": "\\", r"\-": "-", r"\(dq": '"', r"\(aq": "'"}
+
+
+def polecenia_z_podrecznika(prefiks, znak):
+    """Polecenia powłoki z przykładu (.EX ... .EE) zainstalowanej strony
+    podręcznika, w którym jest tekst znak, tak jak je widzi i przepisuje
+    użytkownik: bez znaku zachęty „$ ”. Nieznany znak troff to błąd testu:
+    tekst strony i wykonywane polecenie nie mogą się rozejść."""
+    with open(os.path.join(prefiks, "share", "man", "man1", "kalendarz.1"), encoding="utf-8") as f:
+        strona = f.read()
+    przyklady = re.findall(r"^\.EX\n(.*?)^\.EE$", strona, re.M | re.S)
+    pasujace = [p for p in przyklady if znak in p]
+    if len(pasujace) != 1:
+        raise Niepowodzenie(f"na stronie podręcznika {len(pasujace)} przykładów z „{znak}”, nie jeden")
+    tekst = re.sub(r"\\(\(..|.)", lambda m: ZNAKI_TROFF.get(m.group(0)) or "\0", pasujace[0])
+    if "\0" in tekst:
+        raise Niepowodzenie(f"nieznany znak troff w przykładzie z „{znak}”: {pasujace[0]}")
+    return re.sub(r"^\$ ", "", tekst, flags=re.M)
+
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -510,7 +522,9 @@ class Pulpit:
         """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
         # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
         env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
-        wynik = subprocess.run([self.programy["sh"], "-ec", JASNY_POGRUBIONY], env=env,
+        polecenia = polecenia_z_podrecznika(self.prefiks, "org.gnome.Terminal")
+        print(f"  polecenia z podręcznika:\n{polecenia}", end="")
+        wynik = subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                timeout=LIMIT_S)
         if wynik.returncode != 0:
