@@ -2,9 +2,10 @@
 """Instalacja z cmake --install i to, co po niej widzi użytkownik.
 
 przygotowanie instaluje budowanie do PREFIKS (osprzęt ctest), kolejne
-sprawdzenia czytają instalację, a odinstalowanie usuwa ją poleceniem z README
-i sprawdza, że nic nie zostało. Spis instalacji, który cmake --install pisze
-w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
+sprawdzenia czytają instalację, a odinstalowanie usuwa ją poleceniami z README
+i sprawdza, że nic nie zostało. PREFIKS to DOM/.local: polecenia z README
+działają na nim dosłownie, z HOME=DOM. Spis instalacji, który cmake --install
+pisze w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
 `ctest` odinstalowanie z README wciąż usuwa instalację użytkownika.
 
 Użycie: instalacja.py SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULATOR...]
@@ -14,6 +15,7 @@ Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
 
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -193,19 +195,68 @@ def szukanie(a):
             print(f"LANG={jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
 
 
+def czesc_readme(a, tytul):
+    """Tekst części „## tytul” README, do następnego nagłówka tego poziomu."""
+    with open(os.path.join(a.zrodla, "README.md"), encoding="utf-8") as f:
+        tekst = f.read()
+    m = re.search(rf"^## {re.escape(tytul)}\n(.*?)(?=^## |\Z)", tekst, re.M | re.S)
+    if m is None:
+        raise Niepowodzenie(f"w README nie ma części „{tytul}”")
+    return m.group(1)
+
+
+def rozwin(wzor):
+    """Ścieżki ze wzoru z nawiasami jak w powłoce: a/{b,c}/d to a/b/d i a/c/d."""
+    m = re.search(r"\{([^{}]*)\}", wzor)
+    if m is None:
+        return [wzor]
+    return [sciezka for wariant in m.group(1).split(",")
+            for sciezka in rozwin(wzor[:m.start()] + wariant + wzor[m.end():])]
+
+
+def lista_w_readme(a):
+    """Tabela plików w części „Instalacja” README to dokładnie to, co kładzie instalacja."""
+    pierwsze_kolumny = re.findall(r"^\|([^|]*)\|", czesc_readme(a, "Instalacja"), re.M)
+    w_readme = {sciezka for kolumna in pierwsze_kolumny
+                for wzor in re.findall(r"`([^`]+)`", kolumna) for sciezka in rozwin(wzor)}
+    with open(a.spis, encoding="utf-8") as f:
+        zainstalowane = {os.path.relpath(linia.strip(), a.prefiks) for linia in f if linia.strip()}
+    if w_readme != zainstalowane:
+        raise Niepowodzenie(f"README wymienia, a instalacja nie kładzie: {sorted(w_readme - zainstalowane)};"
+                            f" instalacja kładzie, a README nie wymienia: {sorted(zainstalowane - w_readme)}")
+
+
 def odinstalowanie(a):
-    """Polecenie z README usuwa każdy zainstalowany plik."""
-    polecenie = "grep \"^$1/\" \"$2\" | xargs -d '\\n' rm -f"
-    subprocess.run(["sh", "-ec", polecenie, "sh", a.prefiks, a.spis], check=True,
-                   stdin=subprocess.DEVNULL, timeout=LIMIT_S)
+    """Polecenia odinstalowania z README, dosłownie, w katalogu domowym, którego
+    ~/.local to PREFIKS: nie zostaje żaden plik ani katalog programu, tylko
+    wspólne katalogi, które README wymienia jako zostające."""
+    dom, nazwa = os.path.split(a.prefiks)
+    if nazwa != ".local":
+        raise Niepowodzenie(f"prefiks {a.prefiks} to nie DOM/.local, a README odinstalowuje z ~/.local")
+    bloki = [blok for blok in re.findall(r"^```sh\n(.*?)^```$", czesc_readme(a, "Instalacja"),
+                                         re.M | re.S) if "install_manifest.txt" in blok]
+    if len(bloki) != 1:
+        raise Niepowodzenie(f"w README {len(bloki)} bloków sh ze spisem instalacji, nie jeden")
+    with tempfile.TemporaryDirectory() as zrodla:
+        # Polecenie czyta spis z build/release, jak w katalogu źródeł użytkownika.
+        os.makedirs(os.path.join(zrodla, "build", "release"))
+        shutil.copyfile(a.spis, os.path.join(zrodla, "build", "release", "install_manifest.txt"))
+        subprocess.run(["sh", "-ec", bloki[0]], cwd=zrodla, env=dict(os.environ, HOME=dom),
+                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_S)
     pozostale = [os.path.join(katalog, nazwa) for katalog, _, pliki in os.walk(a.prefiks)
                  for nazwa in pliki]
     if pozostale:
         raise Niepowodzenie(f"po odinstalowaniu zostały: {pozostale}")
+    katalogi = sorted(os.path.relpath(katalog, a.prefiks) for katalog, _, _ in os.walk(a.prefiks))
+    programu = [k for k in katalogi if "kalendarz" in k.split(os.sep)]
+    if programu:
+        raise Niepowodzenie(f"po odinstalowaniu zostały katalogi programu: {programu}")
+    print(f"zostały tylko wspólne katalogi: {katalogi}")
     shutil.rmtree(os.path.dirname(a.spis), ignore_errors=True)
 
 
-SPRAWDZENIA = {f.__name__: f for f in (przebieg, podrecznik, dokumenty, ikony, wpis, szukanie)}
+SPRAWDZENIA = {f.__name__: f for f in (przebieg, podrecznik, dokumenty, ikony, wpis, szukanie,
+                                        lista_w_readme)}
 OSPRZET = {f.__name__: f for f in (przygotowanie, odinstalowanie)}
 
 
