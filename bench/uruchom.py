@@ -16,9 +16,11 @@ brakuje, skrypt mówi w jednej linii, który pakiet zainstalować.
 
 Użycie: python3 bench/uruchom.py [--przebiegi N] [--wielkosci 10000,100000,1000000]
                                 [--bez-callgrind]
+        python3 bench/uruchom.py --sprawdz-opis HACKING.md   (tylko układ tabeli w opisie)
 """
 
 import argparse
+import itertools
 import os
 import re
 import shutil
@@ -142,20 +144,60 @@ def instrukcje(program, sciezka):
     return int(zebrane.group(1))
 
 
+# Kolumny tabeli wyników: (nagłówek, szerokość; ujemna: do lewej). Tę samą
+# tabelę pokazuje HACKING.md; --sprawdz-opis porównuje ją z tym układem.
+KOLUMNY = [("wydarzeń", 9), ("wariant", -10), ("wyd./s", 11), ("zapisy/wyd.", 12),
+           ("instr./wyd.", 12), ("RSS/wyd. [B]", 13), ("RSS [MiB]", 10)]
+
+
+def wiersz(pola):
+    return " ".join(f"{pole:<{-szer}}" if szer < 0 else f"{pole:>{szer}}"
+                    for pole, (_, szer) in zip(pola, KOLUMNY))
+
+
+NAGLOWEK = wiersz([nazwa for nazwa, _ in KOLUMNY])
+
+
+def sprawdz_opis(sciezka):
+    """Tabela w części „Benchmark” pliku (HACKING.md) ma nagłówek, kreskę
+    i wiersze dokładnie w układzie, który skrypt wypisuje."""
+    with open(sciezka, encoding="utf-8") as plik:
+        tekst = plik.read()
+    czesc = re.search(r"^## Benchmark\n(.*?)(?=^## |\Z)", tekst, re.M | re.S)
+    linie = czesc.group(1).splitlines() if czesc else []
+    wciecie = "    "
+    if wciecie + NAGLOWEK not in linie:
+        sys.exit(f"{sciezka}: w części „Benchmark” nie ma nagłówka tabeli skryptu:\n{NAGLOWEK}")
+    poczatek = linie.index(wciecie + NAGLOWEK)
+    tabela = [linia[len(wciecie):] for linia in
+              itertools.takewhile(lambda linia: linia.startswith(wciecie), linie[poczatek:])]
+    if len(tabela) < 3 or tabela[1] != "-" * len(NAGLOWEK):
+        sys.exit(f"{sciezka}: pod nagłówkiem tabeli benchmarku brak kreski i wierszy")
+    for linia in tabela[2:]:
+        pola = linia.split()
+        if len(pola) != len(KOLUMNY) or wiersz(pola) != linia:
+            sys.exit(f"{sciezka}: wiersz tabeli benchmarku nie w układzie skryptu:\n{linia}\n"
+                     f"{wiersz(pola)}")
+    print(f"{sciezka}: tabela benchmarku w układzie skryptu ({len(tabela) - 2} wiersze)")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--przebiegi", type=int, default=3)
     parser.add_argument("--wielkosci", default="10000,100000,1000000")
     parser.add_argument("--bez-callgrind", action="store_true")
+    parser.add_argument("--sprawdz-opis", metavar="HACKING.md",
+                        help="tylko sprawdza układ tabeli w opisie, bez pomiarów")
     args = parser.parse_args()
+    if args.sprawdz_opis:
+        sprawdz_opis(args.sprawdz_opis)
+        return
 
     sprawdz_narzedzia(not args.bez_callgrind)
     zbuduj()
     os.makedirs(ROBOCZY, exist_ok=True)
-    naglowek = (f"{'wydarzeń':>9} {'wariant':<10} {'wyd./s':>11} {'zapisy/wyd.':>12} "
-                f"{'instr./wyd.':>12} {'RSS/wyd. [B]':>13} {'RSS [MiB]':>10}")
-    print(naglowek)
-    print("-" * len(naglowek))
+    print(NAGLOWEK)
+    print("-" * len(NAGLOWEK))
     for n in (int(x) for x in args.wielkosci.split(",")):
         sciezka, oczekiwane = przygotuj(n)
         for nazwa, program in PROGRAMY.items():
@@ -164,8 +206,8 @@ def main():
             zapisy = statistics.median(w[1] for w in wyniki)
             rss = szczytowa_pamiec(program, sciezka, oczekiwane)
             instr = "-" if args.bez_callgrind else f"{instrukcje(program, sciezka) / n:.0f}"
-            print(f"{n:>9} {nazwa:<10} {n / czas:>11.0f} {zapisy / n:>12.4f} {instr:>12} "
-                  f"{rss / n:>13.1f} {rss / 2**20:>10.1f}", flush=True)
+            print(wiersz([n, nazwa, f"{n / czas:.0f}", f"{zapisy / n:.4f}", instr,
+                          f"{rss / n:.1f}", f"{rss / 2**20:.1f}"]), flush=True)
         os.remove(sciezka)
 
 

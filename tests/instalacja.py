@@ -2,9 +2,10 @@
 """Instalacja z cmake --install i to, co po niej widzi użytkownik.
 
 przygotowanie instaluje budowanie do PREFIKS (osprzęt ctest), kolejne
-sprawdzenia czytają instalację, a odinstalowanie usuwa ją poleceniem z README
-i sprawdza, że nic nie zostało. Spis instalacji, który cmake --install pisze
-w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
+sprawdzenia czytają instalację, a odinstalowanie usuwa ją poleceniami z README
+i sprawdza, że nic nie zostało. PREFIKS to DOM/.local: polecenia z README
+działają na nim dosłownie, z HOME=DOM. Spis instalacji, który cmake --install
+pisze w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
 `ctest` odinstalowanie z README wciąż usuwa instalację użytkownika.
 
 Użycie: instalacja.py SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULATOR...]
@@ -14,6 +15,7 @@ Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
 
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -133,25 +135,34 @@ def wpis(a):
 
 
 # Wyszukiwanie GLib (to samo, którego używają menu GNOME) w zainstalowanych
-# wpisach: (język, słowa, które znajdują wpis, słowa, które go nie znajdują).
-# Polskie słowa kluczowe są tylko w [pl]: bez języka wpis jest po angielsku.
+# wpisach, w sesji danego języka: (LANG, słowa, które znajdują wpis, słowa,
+# które go nie znajdują). Keywords[pl] zastępuje Keywords, więc w polskiej
+# sesji „calendar” znajduje wpis tylko wtedy, gdy polskie słowa kluczowe mają
+# też angielskie. Bez [pl] (każdy inny język) wpis jest po angielsku.
 SZUKANIE = [
-    ({"LC_ALL": "C.UTF-8"}, ["calendar", "kalendarz", "event", "meeting", "polish"],
+    ("pl_PL.UTF-8", ["calendar", "kalendarz", "terminarz", "spotkanie", "wydarzenie", "event",
+                     "meeting"], []),
+    ("en_US.UTF-8", ["calendar", "kalendarz", "event", "meeting", "polish"],
      ["terminarz", "spotkanie"]),
-    ({"LC_ALL": "C.UTF-8", "LANGUAGE": "pl"},
-     ["kalendarz", "terminarz", "wydarzenie", "spotkanie"], []),
+    ("de_DE.UTF-8", ["calendar", "kalendarz"], ["terminarz"]),
+    ("C.UTF-8", ["calendar", "kalendarz"], ["terminarz"]),
 ]
 
+# Język wpisu GLib bierze ze zmiennych LANGUAGE, LC_ALL, LC_MESSAGES i LANG,
+# bez setlocale: sesja z LANG=pl_PL.UTF-8 szuka tak samo, czy locale jest
+# wygenerowane, czy nie (jak w minimalnym Debianie bez pakietu locales). Że
+# GLib wziął język z LANG, test sprawdza po g_get_language_names().
 SZUKAJ = """
 import json, sys
-from gi.repository import Gio
-print(json.dumps({s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa]
-                  for s in sys.argv[1:]}))
+from gi.repository import Gio, GLib
+print(json.dumps({"jezyki": GLib.get_language_names(),
+                  "wyniki": {s: [w for grupa in Gio.DesktopAppInfo.search(s) for w in grupa]
+                             for s in sys.argv[1:]}}))
 """
 
 
 def szukanie(a):
-    """Menu, które szuka przez GLib, znajdują wpis po polsku i po angielsku."""
+    """Menu, które szuka przez GLib, znajdują wpis w polskiej i w angielskiej sesji."""
     # python3-gi jest modułem Pythona z Debiana; Python testów bywa inny (np. pyenv).
     kandydaci = list(dict.fromkeys([sys.executable, "/usr/bin/python3"]))
     python = next((p for p in kandydaci
@@ -166,34 +177,86 @@ def szukanie(a):
             # Tylko wpisy z instalacji: GLib czyta katalogi przy starcie procesu.
             env = {k: v for k, v in os.environ.items()
                    if not k.startswith(("LC_", "LANG", "XDG_"))}
-            env.update(jezyk, XDG_DATA_DIRS=os.path.join(a.prefiks, "share"), HOME=dom,
+            env.update(LANG=jezyk, XDG_DATA_DIRS=os.path.join(a.prefiks, "share"), HOME=dom,
                        XDG_DATA_HOME=os.path.join(dom, "dane"),
                        XDG_CONFIG_HOME=os.path.join(dom, "ustawienia"))
             wynik = subprocess.run([python, "-c", SZUKAJ, *sa, *nie_ma], env=env,
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                    timeout=LIMIT_S, check=True)
-            znalezione = json.loads(wynik.stdout)
+            odpowiedz = json.loads(wynik.stdout)
+            if odpowiedz["jezyki"][0] != jezyk:
+                raise Niepowodzenie(f"LANG={jezyk}: GLib szuka w językach {odpowiedz['jezyki']}")
+            znalezione = odpowiedz["wyniki"]
             for slowo in sa + nie_ma:
                 jest = "kalendarz.desktop" in znalezione[slowo]
                 if jest != (slowo in sa):
-                    raise Niepowodzenie(f"{jezyk}: „{slowo}” {'nie ' if not jest else ''}znajduje"
-                                        f" wpisu (wynik {znalezione[slowo]})")
-            print(f"{jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
+                    raise Niepowodzenie(f"LANG={jezyk}: „{slowo}” {'nie ' if not jest else ''}"
+                                        f"znajduje wpisu (wynik {znalezione[slowo]})")
+            print(f"LANG={jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
+
+
+def czesc_readme(a, tytul):
+    """Tekst części „## tytul” README, do następnego nagłówka tego poziomu."""
+    with open(os.path.join(a.zrodla, "README.md"), encoding="utf-8") as f:
+        tekst = f.read()
+    m = re.search(rf"^## {re.escape(tytul)}\n(.*?)(?=^## |\Z)", tekst, re.M | re.S)
+    if m is None:
+        raise Niepowodzenie(f"w README nie ma części „{tytul}”")
+    return m.group(1)
+
+
+def rozwin(wzor):
+    """Ścieżki ze wzoru z nawiasami jak w powłoce: a/{b,c}/d to a/b/d i a/c/d."""
+    m = re.search(r"\{([^{}]*)\}", wzor)
+    if m is None:
+        return [wzor]
+    return [sciezka for wariant in m.group(1).split(",")
+            for sciezka in rozwin(wzor[:m.start()] + wariant + wzor[m.end():])]
+
+
+def lista_w_readme(a):
+    """Tabela plików w części „Instalacja” README to dokładnie to, co kładzie instalacja."""
+    pierwsze_kolumny = re.findall(r"^\|([^|]*)\|", czesc_readme(a, "Instalacja"), re.M)
+    w_readme = {sciezka for kolumna in pierwsze_kolumny
+                for wzor in re.findall(r"`([^`]+)`", kolumna) for sciezka in rozwin(wzor)}
+    with open(a.spis, encoding="utf-8") as f:
+        zainstalowane = {os.path.relpath(linia.strip(), a.prefiks) for linia in f if linia.strip()}
+    if w_readme != zainstalowane:
+        raise Niepowodzenie(f"README wymienia, a instalacja nie kładzie: {sorted(w_readme - zainstalowane)};"
+                            f" instalacja kładzie, a README nie wymienia: {sorted(zainstalowane - w_readme)}")
 
 
 def odinstalowanie(a):
-    """Polecenie z README usuwa każdy zainstalowany plik."""
-    polecenie = "grep \"^$1/\" \"$2\" | xargs -d '\\n' rm -f"
-    subprocess.run(["sh", "-ec", polecenie, "sh", a.prefiks, a.spis], check=True,
-                   stdin=subprocess.DEVNULL, timeout=LIMIT_S)
+    """Polecenia odinstalowania z README, dosłownie, w katalogu domowym, którego
+    ~/.local to PREFIKS: nie zostaje żaden plik ani katalog programu, tylko
+    wspólne katalogi, które README wymienia jako zostające."""
+    dom, nazwa = os.path.split(a.prefiks)
+    if nazwa != ".local":
+        raise Niepowodzenie(f"prefiks {a.prefiks} to nie DOM/.local, a README odinstalowuje z ~/.local")
+    bloki = [blok for blok in re.findall(r"^```sh\n(.*?)^```$", czesc_readme(a, "Instalacja"),
+                                         re.M | re.S) if "install_manifest.txt" in blok]
+    if len(bloki) != 1:
+        raise Niepowodzenie(f"w README {len(bloki)} bloków sh ze spisem instalacji, nie jeden")
+    with tempfile.TemporaryDirectory() as zrodla:
+        # Polecenie czyta spis z build/release, jak w katalogu źródeł użytkownika.
+        os.makedirs(os.path.join(zrodla, "build", "release"))
+        shutil.copyfile(a.spis, os.path.join(zrodla, "build", "release", "install_manifest.txt"))
+        subprocess.run(["sh", "-ec", bloki[0]], cwd=zrodla, env=dict(os.environ, HOME=dom),
+                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_S)
     pozostale = [os.path.join(katalog, nazwa) for katalog, _, pliki in os.walk(a.prefiks)
                  for nazwa in pliki]
     if pozostale:
         raise Niepowodzenie(f"po odinstalowaniu zostały: {pozostale}")
+    katalogi = sorted(os.path.relpath(katalog, a.prefiks) for katalog, _, _ in os.walk(a.prefiks))
+    programu = [k for k in katalogi if "kalendarz" in k.split(os.sep)]
+    if programu:
+        raise Niepowodzenie(f"po odinstalowaniu zostały katalogi programu: {programu}")
+    print(f"zostały tylko wspólne katalogi: {katalogi}")
     shutil.rmtree(os.path.dirname(a.spis), ignore_errors=True)
 
 
-SPRAWDZENIA = {f.__name__: f for f in (przebieg, podrecznik, dokumenty, ikony, wpis, szukanie)}
+SPRAWDZENIA = {f.__name__: f for f in (przebieg, podrecznik, dokumenty, ikony, wpis, szukanie,
+                                        lista_w_readme)}
 OSPRZET = {f.__name__: f for f in (przygotowanie, odinstalowanie)}
 
 

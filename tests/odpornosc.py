@@ -225,6 +225,36 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     zamknij_wejscie(proces)
 
 
+# Czytelnik potoku kończy wcześniej, jak w „kalendarz < duze | head -c 20”:
+# (opis, SIGPIPE w programie, wynik procesu, stderr). Domyślnie program kończy
+# SIGPIPE, jak cat, bez komunikatu (powłoka podaje 141); przy ignorowanym
+# SIGPIPE zapis daje EPIPE, czyli zwykły błąd zapisu.
+CZYTELNIK_KONCZY = [
+    ("SIGPIPE domyślny", signal.SIG_DFL, -signal.SIGPIPE, b""),
+    ("SIGPIPE ignorowany", signal.SIG_IGN, 1, blad_zapisu("Broken pipe")),
+]
+
+
+def czytelnik_konczy_wczesniej(program, _):
+    wejscie, oczekiwane = wiele_wydarzen(3000)
+    for opis, sygnal, wynik, bledy in CZYTELNIK_KONCZY:
+        czytaj, pisz = os.pipe()
+        with plik_wejscia(wejscie) as plik:
+            proces = subprocess.Popen(program, stdin=plik, stdout=pisz, stderr=subprocess.PIPE,
+                                      preexec_fn=lambda s=sygnal: signal.signal(signal.SIGPIPE, s))
+        os.close(pisz)
+        poczatek = b""
+        while len(poczatek) < 20 and (kawalek := os.read(czytaj, 20 - len(poczatek))):
+            poczatek += kawalek
+        # Wyjście jest wielokrotnie większe od potoku: program czeka w zapisie,
+        # gdy czytelnik się zamyka, więc następny zapis na pewno trafia w zamknięty potok.
+        czekaj_az_zablokowany(proces.pid, 1)
+        os.close(czytaj)
+        oczekuj(f"{opis}: wynik", czekaj_na_koniec(proces, opis), wynik)
+        oczekuj(f"{opis}: stderr", proces.stderr.read(), bledy)
+        oczekuj(f"{opis}: początek wyjścia", poczatek, oczekiwane[:20])
+
+
 def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
     """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
     nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
@@ -729,6 +759,7 @@ def liczba_zapisow(program, _, na_terminal=False):
 SPRAWDZENIA = {
     "dev_full": pelne_wyjscie,
     "zapis_przerwany": zapis_przerwany_w_polowie,
+    "czytelnik_konczy_wczesniej": czytelnik_konczy_wczesniej,
     "wejscie_zamkniete": wejscie_zamkniete,
     "wejscie_katalog": wejscie_katalog,
     "wejscie_dev_null": wejscie_dev_null,

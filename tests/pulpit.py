@@ -26,7 +26,9 @@ tytuł, komunikat o błędzie, nagłówek, blok wydarzenia i zamykające pytanie
 czarnym tle, a na białym oknie to poziome paski. Test sprawdza ich kolejność,
 szerokość w komórkach (czyli długość tekstu) i barwę liter; nagłówek i zamykające
 pytanie w domyślnym profilu są niewidoczne (pogrubiona czerń na czerni), a po
-poleceniu gsettings z podręcznika szare. Każda odpowiedź idzie dopiero wtedy,
+poleceniach gsettings, przeczytanych z zainstalowanej strony podręcznika, szare;
+w nowym profilu domyślnym znowu niewidoczne, a po poradzie podręcznika dla
+innego profilu szare. Każda odpowiedź idzie dopiero wtedy,
 gdy program przeczytał wszystkie poprzednie (rchar w /proc/PID/io) i czeka
 w odczycie z wejścia.
 
@@ -65,6 +67,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import uuid
 
 import teksty
 from odpornosc import bez_natywne, wykryty_emulator
@@ -121,14 +124,26 @@ ZEPSUTE = [
     ("Terminal=false", "\nTerminal=true\n", "\nTerminal=false\n"),
 ]
 
-# Polecenia z podręcznika (W OKNIE TERMINALU), które włączają jasne kolory
-# pogrubionego tekstu w domyślnym profilu GNOME Terminal.
-JASNY_POGRUBIONY = """
-profil=$(gsettings get org.gnome.Terminal.ProfilesList default | tr -d "'")
-gsettings set \\
-    org.gnome.Terminal.Legacy.Profile:/org/gnome/terminal/legacy/profiles:/:$profil/ \\
-    bold-is-bright true
-"""
+# Znaki troff w przykładach strony podręcznika i to, co widzi użytkownik.
+ZNAKI_TROFF = {r"\e": "\\", r"\-": "-", r"\(dq": '"', r"\(aq": "'"}
+
+
+def polecenia_z_podrecznika(prefiks, znak):
+    """Polecenia powłoki z przykładu (.EX ... .EE) zainstalowanej strony
+    podręcznika, w którym jest tekst znak, tak jak je widzi i przepisuje
+    użytkownik: bez znaku zachęty „$ ”. Nieznany znak troff to błąd testu:
+    tekst strony i wykonywane polecenie nie mogą się rozejść."""
+    with open(os.path.join(prefiks, "share", "man", "man1", "kalendarz.1"), encoding="utf-8") as f:
+        strona = f.read()
+    przyklady = re.findall(r"^\.EX\n(.*?)^\.EE$", strona, re.M | re.S)
+    pasujace = [p for p in przyklady if znak in p]
+    if len(pasujace) != 1:
+        raise Niepowodzenie(f"na stronie podręcznika {len(pasujace)} przykładów z „{znak}”, nie jeden")
+    tekst = re.sub(r"\\(\(..|.)", lambda m: ZNAKI_TROFF.get(m.group(0)) or "\0", pasujace[0])
+    if "\0" in tekst:
+        raise Niepowodzenie(f"nieznany znak troff w przykładzie z „{znak}”: {pasujace[0]}")
+    return re.sub(r"^\$ ", "", tekst, flags=re.M)
+
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -518,15 +533,43 @@ class Pulpit:
         except ChildProcessError:
             pass
 
-    def wlacz_jasny_pogrubiony(self):
-        """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
+    def powloka(self, polecenia, opis):
+        """Polecenia powłoki w tej sesji (dconf w katalogu domowym testu); ich wyjście."""
         # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
         env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
-        wynik = subprocess.run([self.programy["sh"], "-ec", JASNY_POGRUBIONY], env=env,
+        wynik = subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                timeout=LIMIT_S)
         if wynik.returncode != 0:
-            raise Niepowodzenie(f"polecenie z podręcznika: {wynik.returncode} {wynik.stderr}")
+            raise Niepowodzenie(f"{opis}: {wynik.returncode} {wynik.stderr}")
+        return wynik.stdout
+
+    def wlacz_jasny_pogrubiony(self, profil=None):
+        """Polecenia z podręcznika; z profilem tak, jak podręcznik mówi o innym
+        profilu: jego identyfikator zamiast wywołania gsettings w pierwszym poleceniu."""
+        polecenia = polecenia_z_podrecznika(self.prefiks, "org.gnome.Terminal")
+        if profil is not None:
+            polecenia, ile = re.subn(r"^profil=\$\(.*\)$", f"profil={profil}", polecenia,
+                                     count=1, flags=re.M)
+            if ile != 1:
+                raise Niepowodzenie(f"pierwsze polecenie z podręcznika to nie profil=$(...):\n{polecenia}")
+        print(f"  polecenia z podręcznika:\n{polecenia}", end="")
+        self.powloka(polecenia, "polecenie z podręcznika")
+
+    def nowy_profil_domyslny(self):
+        """Dodaje profil GNOME Terminal i robi go domyślnym; (poprzedni domyślny, nowy)."""
+        profil = str(uuid.uuid4())
+        poprzedni = self.powloka(
+            "gsettings get org.gnome.Terminal.ProfilesList default | tr -d \"'\"",
+            "profil domyślny").strip()
+        self.powloka(f"gsettings set org.gnome.Terminal.ProfilesList list \"['{poprzedni}', '{profil}']\"\n"
+                     f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
+                     "nowy profil")
+        return poprzedni, profil
+
+    def ustaw_domyslny(self, profil):
+        self.powloka(f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
+                     "profil domyślny")
 
     def przebieg(self, wpis, numer, pogrubiony="niewidoczny"):
         """Uruchamia wpis z menu i rozmawia z programem w oknie terminalu."""
@@ -787,6 +830,18 @@ def main():
                     pulpit.wlacz_jasny_pogrubiony()
                     pulpit.przebieg(wpis, "jasny", pogrubiony="szary")
                     print("po poleceniu z podręcznika nagłówek i zamykające pytanie są szare")
+                    # Porada zmieniła tylko profil domyślny; inny profil dostaje
+                    # ją tak, jak podręcznik mówi, i menu otwiera go, gdy jest domyślny.
+                    poprzedni, inny = pulpit.nowy_profil_domyslny()
+                    pulpit.sprzataj()
+                    pulpit.przebieg(wpis, "inny profil")
+                    print("w innym profilu bez porady nagłówek i zamykające pytanie są niewidoczne")
+                    pulpit.ustaw_domyslny(poprzedni)
+                    pulpit.wlacz_jasny_pogrubiony(inny)
+                    pulpit.ustaw_domyslny(inny)
+                    pulpit.sprzataj()
+                    pulpit.przebieg(wpis, "inny profil jasny", pogrubiony="szary")
+                    print("po poradzie dla innego profilu są w nim szare")
             except Niepowodzenie as blad:
                 print(f"BŁĄD: wpis z menu: {blad}")
                 return 1
