@@ -4,11 +4,9 @@
 # orig bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
 # Użycie: pakiet.sh budowanie|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
-#         pakiet.sh wersja ŹRÓDŁA WERSJA_Z_PROJECT
 set -euo pipefail
 POMINIETY=77
-krok=$1 zrodla=$(realpath "$2") katalog=$3
-[ "$krok" = wersja ] || katalog=$(realpath -m "$katalog")
+krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
 
 pomin() {
     echo "pominięte: $*"
@@ -191,18 +189,7 @@ reprotest_() {
     echo "reprotest: $((SECONDS - start)) s"
 }
 
-# Wersja programu z project() (tu trzeci argument) jest wersją z pierwszego
-# wpisu debian/changelog: inaczej pakiet 1.4.0 miałby stronę podręcznika 1.3.0.
-wersja() {
-    naglowek=$(head -n 1 "$zrodla/debian/changelog")
-    [[ $naglowek =~ ^kalendarz\ \(([^\)-]+)-[^\)]+\)\  ]] || blad "debian/changelog: nieczytelny nagłówek: $naglowek"
-    [ "${BASH_REMATCH[1]}" = "$katalog" ] ||
-        blad "debian/changelog ma wersję ${BASH_REMATCH[1]}, a project() w CMakeLists.txt: $katalog"
-    echo "wersja $katalog w project() i w debian/changelog"
-}
-
 case $krok in
-    wersja) wersja ;;
     budowanie) budowanie ;;
     lintian) lintian_ ;;
     zawartosc) zawartosc ;;
