@@ -3,7 +3,7 @@
 # „budowanie” robi pakiet źródłowy i binarny z eksportu git archive (tarball
 # orig bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
-# Użycie: pakiet.sh budowanie|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
+# Użycie: pakiet.sh budowanie|archiwum|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
 set -euo pipefail
 POMINIETY=77
 krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
@@ -48,18 +48,33 @@ budowanie() {
 
     # Pakiet z tego, co jest w katalogu roboczym (także niezatwierdzone i nowe
     # pliki, bez ignorowanych), przez osobny indeks: ani gałąź, ani indeks
-    # użytkownika się nie zmieniają.
+    # użytkownika się nie zmieniają. Archiwum wydania powstaje ze zmiany, nie
+    # z drzewa (czasy plików to czas zmiany), więc zmiany w katalogu roboczym
+    # idą do zmiany nad HEAD, z czasem i autorem HEAD: te same pliki dają tę
+    # samą zmianę i te same bajty archiwum.
     indeks=$katalog/indeks
     cp "$(git -C "$zrodla" rev-parse --path-format=absolute --git-path index)" "$indeks"
     GIT_INDEX_FILE=$indeks git -C "$zrodla" add -A
     drzewo=$(GIT_INDEX_FILE=$indeks git -C "$zrodla" write-tree)
     rm -f "$indeks"
+    zmiana=$(git -C "$zrodla" rev-parse HEAD)
+    if [ "$drzewo" != "$(git -C "$zrodla" rev-parse "HEAD^{tree}")" ]; then
+        naglowek() { git -C "$zrodla" log -1 --date=raw --format="$1" HEAD; }
+        zmiana=$(GIT_AUTHOR_NAME=$(naglowek %an) GIT_AUTHOR_EMAIL=$(naglowek %ae) \
+            GIT_AUTHOR_DATE=$(naglowek %ad) GIT_COMMITTER_NAME=$(naglowek %cn) \
+            GIT_COMMITTER_EMAIL=$(naglowek %ce) GIT_COMMITTER_DATE=$(naglowek %cd) \
+            git -C "$zrodla" commit-tree -p HEAD -m "katalog roboczy (pakiet.budowanie)" "$drzewo")
+    fi
+    echo "$zmiana" >"$katalog/zmiana"
     wersja=$(dpkg-parsechangelog -l "$zrodla/debian/changelog" -S Version)
     upstream=${wersja%-*}
-    git -C "$zrodla" archive --format=tar.gz --prefix="kalendarz-$upstream/" \
-        -o "$katalog/kalendarz_$upstream.orig.tar.gz" "$drzewo" -- . ':(exclude)debian'
+    # Tarball orig to archiwum wydania, bajt w bajt (sprawdza „archiwum”).
+    archiwum=$(bash "$zrodla/archiwum.sh" "$zmiana" "$katalog")
+    [ "$archiwum" = "$katalog/kalendarz-$upstream.tar.gz" ] ||
+        blad "archiwum.sh dał $archiwum, a debian/changelog ma wersję $upstream"
+    mv "$archiwum" "$katalog/kalendarz_$upstream.orig.tar.gz"
     tar -xzf "$katalog/kalendarz_$upstream.orig.tar.gz" -C "$katalog"
-    git -C "$zrodla" archive "$drzewo" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
+    git -C "$zrodla" archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
     # Testy przeszły już w tym ctest; w pakiecie -Pnocheck, żeby testy nie
     # zagnieżdżały budowań i nie trwały dwa razy.
     start=$SECONDS
@@ -72,20 +87,55 @@ budowanie() {
     ls "$katalog"
 }
 
+# Archiwum wydania jeszcze raz z tej samej zmiany, po budowaniu: te same bajty
+# co tarball orig, z którego powstał pakiet (i który podaje .dsc), a czas
+# każdego pliku to czas zmiany, nie chwila uruchomienia.
+archiwum() {
+    wymagaj_pakietu
+    zmiana=$(cat "$katalog/zmiana")
+    orig=$(ls "$katalog"/kalendarz_*.orig.tar.gz)
+    drugie=$(mktemp -d)
+    trap 'rm -rf "$drugie"' EXIT
+    ponownie=$(bash "$zrodla/archiwum.sh" "$zmiana" "$drugie")
+    cmp "$orig" "$ponownie" || blad "archiwum.sh $zmiana dał inne bajty niż $orig"
+    czas=$(git -C "$zrodla" log -1 --format=%ct "$zmiana")
+    inne=$(python3 - "$orig" "$czas" <<'KONIEC'
+import sys, tarfile
+with tarfile.open(sys.argv[1]) as t:
+    for p in t:
+        if p.mtime != int(sys.argv[2]):
+            print(p.name, p.mtime)
+KONIEC
+    )
+    [ -z "$inne" ] || blad "w $orig czasy inne niż czas zmiany $czas: $(head -n 3 <<<"$inne")"
+    suma=$(sha256sum "$orig")
+    dsc=$(ls "$katalog"/kalendarz_*.dsc)
+    grep -qxF " ${suma%% *} $(stat -c %s "$orig") ${orig##*/}" "$dsc" || blad "$dsc nie podaje $orig (${suma%% *})"
+    echo "archiwum ze zmiany $zmiana: te same bajty dwa razy, czasy plików $czas, pakiet z niego"
+}
+
 # Dozwolone znaczniki: pierwsze wydanie bez zgłoszenia ITP (numer błędu)
 # i brak adresów publicznych (pole Homepage, plik watch).
-# hardening-no-fortify-functions: program nie woła żadnej funkcji, którą
-# FORTIFY_SOURCE podmienia (flagi sprawdza „zawartosc”).
+# hardening-no-fortify-functions: program importuje read i poll, które są na
+# liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
+# tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
+# wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że program jest
+# skompilowany z -D_FORTIFY_SOURCE=2, sprawdza „zawartosc” w poleceniach.
 DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|hardening-no-fortify-functions'
 
 lintian_() {
     wymagaj_pakietu
     dozwolone=$DOZWOLONE
-    # Standards-Version jest z Debiana 13; lintian z Debiana 12 zna tylko
-    # starsze wydania Policy i tylko dlatego ostrzega.
+    # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
+    # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko dlatego.
+    polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+='|newer-standards-version'; fi
+import json, sys
+wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
+sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
+KONIEC
     wersja_lintiana=$(dpkg-query -W -f='${Version}' lintian)
-    if dpkg --compare-versions "$wersja_lintiana" lt 2.117; then dozwolone+='|newer-standards-version'; fi
-    raport=$(lintian -I --pedantic --fail-on none "$changes" 2>&1)
+    raport=$(lintian -I -E --pedantic --fail-on none "$changes" 2>&1)
     printf '%s\n' "$raport"
     znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
     [ -z "$znaczniki" ] && return 0
@@ -148,8 +198,10 @@ autopkgtest_() {
         pomin "autopkgtest instaluje pakiet w tym systemie; tylko z CI=true albo KALENDARZ_AUTOPKGTEST=1"
     command -v autopkgtest >/dev/null || pomin "brak autopkgtest (pakiet autopkgtest)"
     [ "$(id -u)" -eq 0 ] || pomin "autopkgtest z serwerem null potrzebuje roota do instalacji pakietu"
-    # Inni na tej maszynie też używają apt: czekamy na blokadę, zamiast przerywać,
-    # także w apt wołanym przez autopkgtest.
+    # Inni na tej maszynie też używają apt i dpkg: apt (tu i w autopkgtest)
+    # czeka na blokadę sam. autopkgtest woła też dpkg --unpack wprost, a dpkg
+    # nie czeka: gdy przegra o blokadę, czekamy, aż dpkg ją zwolni (ta sama
+    # blokada fcntl, którą bierze dpkg), i uruchamiamy go jeszcze raz.
     export APT_CONFIG=$katalog/apt.conf
     echo 'DPkg::Lock::Timeout "900";' >"$APT_CONFIG"
     start=$SECONDS
@@ -159,7 +211,21 @@ autopkgtest_() {
         --reinstall --allow-downgrades "$deb"
     [ "$(dpkg-query -W -f='${Version}' kalendarz)" = "$(dpkg-deb -f "$deb" Version)" ] ||
         blad "zainstalowany kalendarz to nie $deb"
-    autopkgtest --no-built-binaries "${changes%_*}.dsc" -- null
+    # Wyniki każdego testu: $katalog/autopkgtest/summary i NAZWA-stdout, -stderr.
+    local proba wynik=0
+    for proba in 1 2 3 4 5; do
+        rm -rf "$katalog/autopkgtest"
+        wynik=0
+        autopkgtest --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
+            tee "$katalog/autopkgtest.log" || wynik=$?
+        [ "$wynik" -ne 0 ] && grep -qE 'dpkg frontend lock|/var/lib/dpkg/lock' "$katalog/autopkgtest.log" || break
+        echo "autopkgtest: dpkg przegrał o blokadę (próba $proba); czekam na jej zwolnienie"
+        python3 -c 'import fcntl, sys; fcntl.lockf(open(sys.argv[1], "a"), fcntl.LOCK_EX)' \
+            /var/lib/dpkg/lock-frontend
+    done
+    echo "--- autopkgtest, wyniki testów ($katalog/autopkgtest/summary):"
+    cat "$katalog/autopkgtest/summary" 2>/dev/null || true
+    [ "$wynik" -eq 0 ] || blad "autopkgtest: wynik $wynik"
     echo "autopkgtest: $((SECONDS - start)) s"
 }
 
@@ -191,6 +257,7 @@ reprotest_() {
 
 case $krok in
     budowanie) budowanie ;;
+    archiwum) archiwum ;;
     lintian) lintian_ ;;
     zawartosc) zawartosc ;;
     autopkgtest) autopkgtest_ ;;
