@@ -115,21 +115,24 @@ KONIEC
 }
 
 # Dozwolone znaczniki: pierwsze wydanie bez zgłoszenia ITP (numer błędu)
-# i brak adresów publicznych (pole Homepage, plik watch).
+# i brak adresów publicznych (pole Homepage, plik watch, debian/upstream/metadata
+# z adresami repozytorium i zgłoszeń).
 # hardening-no-fortify-functions: program importuje read i poll, które są na
 # liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
 # tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
 # wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że program jest
 # skompilowany z -D_FORTIFY_SOURCE=2, sprawdza „zawartosc” w poleceniach.
-DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|hardening-no-fortify-functions'
+DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions'
 
 lintian_() {
     wymagaj_pakietu
     dozwolone=$DOZWOLONE
     # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
-    # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko dlatego.
+    # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko
+    # dlatego. Priority: optional jest od Policy 4.7.3 domyślne (5.6.6), więc go
+    # nie ma; lintian z Debiana 12 zna tylko starszą Policy i go zaleca.
     polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
-    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+='|newer-standards-version'; fi
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+='|newer-standards-version|recommended-field [^ ]+ Priority|recommended-field \(in section for source\) Priority'; fi
 import json, sys
 wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
 sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
