@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sprawdzenia pakietu Debiana, każde osobnym testem ctest (etykieta pakiet).
-# „budowanie” robi pakiet źródłowy i binarny z eksportu git archive (tarball
-# orig bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
+# „budowanie” robi pakiet źródłowy i binarny z archiwum wydania (archiwum.sh,
+# bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
 # Użycie: pakiet.sh budowanie|archiwum|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
 set -euo pipefail
