@@ -3,7 +3,7 @@
 # „budowanie” robi pakiet źródłowy i binarny z archiwum wydania (archiwum.sh,
 # bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
-# Użycie: pakiet.sh budowanie|archiwum|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
+# Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
 set -euo pipefail
 POMINIETY=77
 krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
@@ -193,6 +193,29 @@ zawartosc() {
     echo "zawartość, utwardzenie i flagi w porządku: $deb"
 }
 
+# Flagi utwardzenia, które debian/rules daje na architekturach, gdzie dpkg 1.22
+# ma cechy stackclash i branch. Na Debianie 12 (dpkg 1.21) dopisuje je blok
+# w debian/rules, na nowszych dpkg; wynik musi być ten sam. Bez budowania:
+# dpkg-buildflags wywołany w środowisku debian/rules każdej architektury.
+flagi() {
+    command -v dpkg-buildflags >/dev/null || pomin "brak dpkg-buildflags (pakiet dpkg-dev)"
+    local architektura oczekiwane flaga wynik
+    while read -r architektura oczekiwane; do
+        wynik=$(cd "$zrodla" && dpkg-architecture -a"$architektura" -c make -s -f debian/rules \
+            --eval 'pokaz_flagi: ; @echo $$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)' \
+            pokaz_flagi 2>/dev/null) ||
+            blad "$architektura: make -f debian/rules nie podał flag"
+        for flaga in $oczekiwane; do
+            [[ " $wynik " == *" $flaga "* ]] || blad "$architektura: bez $flaga: $wynik"
+        done
+        echo "$architektura: $oczekiwane"
+    done <<'KONIEC'
+amd64 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection
+arm64 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -mbranch-protection=standard
+armhf -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
+KONIEC
+}
+
 # autopkgtest z serwerem null instaluje pakiet w tym systemie: tylko w CI
 # albo na wyraźne życzenie.
 autopkgtest_() {
@@ -261,6 +284,7 @@ reprotest_() {
 case $krok in
     budowanie) budowanie ;;
     archiwum) archiwum ;;
+    flagi) flagi ;;
     lintian) lintian_ ;;
     zawartosc) zawartosc ;;
     autopkgtest) autopkgtest_ ;;
