@@ -122,7 +122,12 @@ KONIEC
 # tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
 # wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że program jest
 # skompilowany z -D_FORTIFY_SOURCE=2, sprawdza „zawartosc” w poleceniach.
-DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions'
+# Tylko lintian niestabilnego pokazuje dwa, które trzyma Debian 12, na którym
+# README obiecuje pakiet: package-uses-old-debhelper-compat-version (debhelper
+# 13.11 z Debiana 12 ma 13 jako najwyższy stabilny poziom) i
+# redundant-rules-requires-root-no-field (dpkg 1.21 bez tego pola buduje pod
+# fakeroot).
+DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions|package-uses-old-debhelper-compat-version|redundant-rules-requires-root-no-field'
 
 lintian_() {
     wymagaj_pakietu
@@ -142,11 +147,11 @@ KONIEC
     printf '%s\n' "$raport"
     znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
     [ -z "$znaczniki" ] && return 0
-    # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116) i 13 (2.122).
-    # Nowszy może dodać takie, których nikt jeszcze nie przeczytał (np. nowsza
-    # Policy w Standards-Version): te tylko wypisujemy, dopóki ktoś ich nie
-    # przeczyta i nie przesunie tu granicy albo nie dopisze do DOZWOLONE.
-    if dpkg --compare-versions "$wersja_lintiana" ge 2.123~; then
+    # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116), 13 (2.122)
+    # i niestabilnego (2.143). Nowszy może dodać takie, których nikt jeszcze nie
+    # przeczytał: te tylko wypisujemy, dopóki ktoś ich nie przeczyta i nie
+    # przesunie tu granicy albo nie dopisze do DOZWOLONE.
+    if dpkg --compare-versions "$wersja_lintiana" ge 2.144~; then
         echo "UWAGA: lintian $wersja_lintiana, nowszy niż przeczytany; nieprzeczytane znaczniki: $znaczniki"
         return 0
     fi
