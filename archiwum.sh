@@ -19,6 +19,7 @@ if [[ $zmiana =~ ^v([0-9]+\.[0-9]+\.[0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" != "$w
     exit 1
 fi
 
+mkdir -p "$katalog"
 plik=$katalog/kalendarz-$wersja.tar.gz
 git archive --format=tar --prefix="kalendarz-$wersja/" "$commit" -- . ':(exclude)debian' |
     gzip -9 -n >"$plik.tmp"
