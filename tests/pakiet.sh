@@ -249,7 +249,9 @@ autopkgtest_() {
         wynik=0
         autopkgtest --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
             tee "$katalog/autopkgtest.log" || wynik=$?
-        [ "$wynik" -ne 0 ] && grep -qE 'dpkg frontend lock|/var/lib/dpkg/lock' "$katalog/autopkgtest.log" || break
+        if [ "$wynik" -eq 0 ] || ! grep -qE 'dpkg frontend lock|/var/lib/dpkg/lock' "$katalog/autopkgtest.log"; then
+            break
+        fi
         echo "autopkgtest: dpkg przegrał o blokadę (próba $proba); czekam na jej zwolnienie"
         python3 -c 'import fcntl, sys; fcntl.lockf(open(sys.argv[1], "a"), fcntl.LOCK_EX)' \
             /var/lib/dpkg/lock-frontend
