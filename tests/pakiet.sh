@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Sprawdzenia pakietu Debiana, każde osobnym testem ctest (etykieta pakiet).
-# „budowanie” robi pakiet źródłowy i binarny z eksportu git archive (tarball
-# orig bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
+# „budowanie” robi pakiet źródłowy i binarny z archiwum wydania (archiwum.sh,
+# bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
-# Użycie: pakiet.sh budowanie|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
-#         pakiet.sh wersja ŹRÓDŁA WERSJA_Z_PROJECT
+# Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
 set -euo pipefail
 POMINIETY=77
-krok=$1 zrodla=$(realpath "$2") katalog=$3
-[ "$krok" = wersja ] || katalog=$(realpath -m "$katalog")
+krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
 
 pomin() {
     echo "pominięte: $*"
@@ -50,18 +48,33 @@ budowanie() {
 
     # Pakiet z tego, co jest w katalogu roboczym (także niezatwierdzone i nowe
     # pliki, bez ignorowanych), przez osobny indeks: ani gałąź, ani indeks
-    # użytkownika się nie zmieniają.
+    # użytkownika się nie zmieniają. Archiwum wydania powstaje ze zmiany, nie
+    # z drzewa (czasy plików to czas zmiany), więc zmiany w katalogu roboczym
+    # idą do zmiany nad HEAD, z czasem i autorem HEAD: te same pliki dają tę
+    # samą zmianę i te same bajty archiwum.
     indeks=$katalog/indeks
     cp "$(git -C "$zrodla" rev-parse --path-format=absolute --git-path index)" "$indeks"
     GIT_INDEX_FILE=$indeks git -C "$zrodla" add -A
     drzewo=$(GIT_INDEX_FILE=$indeks git -C "$zrodla" write-tree)
     rm -f "$indeks"
+    zmiana=$(git -C "$zrodla" rev-parse HEAD)
+    if [ "$drzewo" != "$(git -C "$zrodla" rev-parse "HEAD^{tree}")" ]; then
+        naglowek() { git -C "$zrodla" log -1 --date=raw --format="$1" HEAD; }
+        zmiana=$(GIT_AUTHOR_NAME=$(naglowek %an) GIT_AUTHOR_EMAIL=$(naglowek %ae) \
+            GIT_AUTHOR_DATE=$(naglowek %ad) GIT_COMMITTER_NAME=$(naglowek %cn) \
+            GIT_COMMITTER_EMAIL=$(naglowek %ce) GIT_COMMITTER_DATE=$(naglowek %cd) \
+            git -C "$zrodla" commit-tree -p HEAD -m "katalog roboczy (pakiet.budowanie)" "$drzewo")
+    fi
+    echo "$zmiana" >"$katalog/zmiana"
     wersja=$(dpkg-parsechangelog -l "$zrodla/debian/changelog" -S Version)
     upstream=${wersja%-*}
-    git -C "$zrodla" archive --format=tar.gz --prefix="kalendarz-$upstream/" \
-        -o "$katalog/kalendarz_$upstream.orig.tar.gz" "$drzewo" -- . ':(exclude)debian'
+    # Tarball orig to archiwum wydania, bajt w bajt (sprawdza „archiwum”).
+    archiwum=$(bash "$zrodla/archiwum.sh" "$zmiana" "$katalog")
+    [ "$archiwum" = "$katalog/kalendarz-$upstream.tar.gz" ] ||
+        blad "archiwum.sh dał $archiwum, a debian/changelog ma wersję $upstream"
+    mv "$archiwum" "$katalog/kalendarz_$upstream.orig.tar.gz"
     tar -xzf "$katalog/kalendarz_$upstream.orig.tar.gz" -C "$katalog"
-    git -C "$zrodla" archive "$drzewo" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
+    git -C "$zrodla" archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
     # Testy przeszły już w tym ctest; w pakiecie -Pnocheck, żeby testy nie
     # zagnieżdżały budowań i nie trwały dwa razy.
     start=$SECONDS
@@ -74,28 +87,71 @@ budowanie() {
     ls "$katalog"
 }
 
+# Archiwum wydania jeszcze raz z tej samej zmiany, po budowaniu: te same bajty
+# co tarball orig, z którego powstał pakiet (i który podaje .dsc), a czas
+# każdego pliku to czas zmiany, nie chwila uruchomienia.
+archiwum() {
+    wymagaj_pakietu
+    zmiana=$(cat "$katalog/zmiana")
+    orig=$(ls "$katalog"/kalendarz_*.orig.tar.gz)
+    drugie=$(mktemp -d)
+    trap 'rm -rf "$drugie"' EXIT
+    ponownie=$(bash "$zrodla/archiwum.sh" "$zmiana" "$drugie")
+    cmp "$orig" "$ponownie" || blad "archiwum.sh $zmiana dał inne bajty niż $orig"
+    czas=$(git -C "$zrodla" log -1 --format=%ct "$zmiana")
+    inne=$(python3 - "$orig" "$czas" <<'KONIEC'
+import sys, tarfile
+with tarfile.open(sys.argv[1]) as t:
+    for p in t:
+        if p.mtime != int(sys.argv[2]):
+            print(p.name, p.mtime)
+KONIEC
+    )
+    [ -z "$inne" ] || blad "w $orig czasy inne niż czas zmiany $czas: $(head -n 3 <<<"$inne")"
+    suma=$(sha256sum "$orig")
+    dsc=$(ls "$katalog"/kalendarz_*.dsc)
+    grep -qxF " ${suma%% *} $(stat -c %s "$orig") ${orig##*/}" "$dsc" || blad "$dsc nie podaje $orig (${suma%% *})"
+    echo "archiwum ze zmiany $zmiana: te same bajty dwa razy, czasy plików $czas, pakiet z niego"
+}
+
 # Dozwolone znaczniki: pierwsze wydanie bez zgłoszenia ITP (numer błędu)
-# i brak adresów publicznych (pole Homepage, plik watch).
-# hardening-no-fortify-functions: program nie woła żadnej funkcji, którą
-# FORTIFY_SOURCE podmienia (flagi sprawdza „zawartosc”).
-DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|hardening-no-fortify-functions'
+# i brak adresów publicznych (pole Homepage, plik watch, debian/upstream/metadata
+# z adresami repozytorium i zgłoszeń).
+# hardening-no-fortify-functions: program importuje read i poll, które są na
+# liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
+# tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
+# wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że program jest
+# skompilowany z -D_FORTIFY_SOURCE=2, sprawdza „zawartosc” w poleceniach.
+# Tylko lintian niestabilnego pokazuje dwa, które trzyma Debian 12, na którym
+# README obiecuje pakiet: package-uses-old-debhelper-compat-version (debhelper
+# 13.11 z Debiana 12 ma 13 jako najwyższy stabilny poziom) i
+# redundant-rules-requires-root-no-field (dpkg 1.21 bez tego pola buduje pod
+# fakeroot).
+DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions|package-uses-old-debhelper-compat-version|redundant-rules-requires-root-no-field'
 
 lintian_() {
     wymagaj_pakietu
     dozwolone=$DOZWOLONE
-    # Standards-Version jest z Debiana 13; lintian z Debiana 12 zna tylko
-    # starsze wydania Policy i tylko dlatego ostrzega.
+    # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
+    # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko
+    # dlatego. Priority: optional jest od Policy 4.7.3 domyślne (5.6.6), więc go
+    # nie ma; lintian z Debiana 12 zna tylko starszą Policy i go zaleca.
+    polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+='|newer-standards-version|recommended-field [^ ]+ Priority|recommended-field \(in section for source\) Priority'; fi
+import json, sys
+wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
+sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
+KONIEC
     wersja_lintiana=$(dpkg-query -W -f='${Version}' lintian)
-    if dpkg --compare-versions "$wersja_lintiana" lt 2.117; then dozwolone+='|newer-standards-version'; fi
-    raport=$(lintian -I --pedantic --fail-on none "$changes" 2>&1)
+    raport=$(lintian -I -E --pedantic --fail-on none "$changes" 2>&1)
     printf '%s\n' "$raport"
     znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
     [ -z "$znaczniki" ] && return 0
-    # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116) i 13 (2.122).
-    # Nowszy może dodać takie, których nikt jeszcze nie przeczytał (np. nowsza
-    # Policy w Standards-Version): te tylko wypisujemy, dopóki ktoś ich nie
-    # przeczyta i nie przesunie tu granicy albo nie dopisze do DOZWOLONE.
-    if dpkg --compare-versions "$wersja_lintiana" ge 2.123~; then
+    # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116), 13 (2.122)
+    # i niestabilnego (2.143). Nowszy może dodać takie, których nikt jeszcze nie
+    # przeczytał: te tylko wypisujemy, dopóki ktoś ich nie przeczyta i nie
+    # przesunie tu granicy albo nie dopisze do DOZWOLONE.
+    if dpkg --compare-versions "$wersja_lintiana" ge 2.144~; then
         echo "UWAGA: lintian $wersja_lintiana, nowszy niż przeczytany; nieprzeczytane znaczniki: $znaczniki"
         return 0
     fi
@@ -142,6 +198,29 @@ zawartosc() {
     echo "zawartość, utwardzenie i flagi w porządku: $deb"
 }
 
+# Flagi utwardzenia, które debian/rules daje na architekturach, gdzie dpkg 1.22
+# ma cechy stackclash i branch. Na Debianie 12 (dpkg 1.21) dopisuje je blok
+# w debian/rules, na nowszych dpkg; wynik musi być ten sam. Bez budowania:
+# dpkg-buildflags wywołany w środowisku debian/rules każdej architektury.
+flagi() {
+    command -v dpkg-buildflags >/dev/null || pomin "brak dpkg-buildflags (pakiet dpkg-dev)"
+    local architektura oczekiwane flaga wynik
+    while read -r architektura oczekiwane; do
+        wynik=$(cd "$zrodla" && dpkg-architecture -a"$architektura" -c make -s -f debian/rules \
+            --eval 'pokaz_flagi: ; @echo $$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)' \
+            pokaz_flagi 2>/dev/null) ||
+            blad "$architektura: make -f debian/rules nie podał flag"
+        for flaga in $oczekiwane; do
+            [[ " $wynik " == *" $flaga "* ]] || blad "$architektura: bez $flaga: $wynik"
+        done
+        echo "$architektura: $oczekiwane"
+    done <<'KONIEC'
+amd64 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection
+arm64 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -mbranch-protection=standard
+armhf -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection
+KONIEC
+}
+
 # autopkgtest z serwerem null instaluje pakiet w tym systemie: tylko w CI
 # albo na wyraźne życzenie.
 autopkgtest_() {
@@ -150,8 +229,10 @@ autopkgtest_() {
         pomin "autopkgtest instaluje pakiet w tym systemie; tylko z CI=true albo KALENDARZ_AUTOPKGTEST=1"
     command -v autopkgtest >/dev/null || pomin "brak autopkgtest (pakiet autopkgtest)"
     [ "$(id -u)" -eq 0 ] || pomin "autopkgtest z serwerem null potrzebuje roota do instalacji pakietu"
-    # Inni na tej maszynie też używają apt: czekamy na blokadę, zamiast przerywać,
-    # także w apt wołanym przez autopkgtest.
+    # Inni na tej maszynie też używają apt i dpkg: apt (tu i w autopkgtest)
+    # czeka na blokadę sam. autopkgtest woła też dpkg --unpack wprost, a dpkg
+    # nie czeka: gdy przegra o blokadę, czekamy, aż dpkg ją zwolni (ta sama
+    # blokada fcntl, którą bierze dpkg), i uruchamiamy go jeszcze raz.
     export APT_CONFIG=$katalog/apt.conf
     echo 'DPkg::Lock::Timeout "900";' >"$APT_CONFIG"
     start=$SECONDS
@@ -161,7 +242,23 @@ autopkgtest_() {
         --reinstall --allow-downgrades "$deb"
     [ "$(dpkg-query -W -f='${Version}' kalendarz)" = "$(dpkg-deb -f "$deb" Version)" ] ||
         blad "zainstalowany kalendarz to nie $deb"
-    autopkgtest --no-built-binaries "${changes%_*}.dsc" -- null
+    # Wyniki każdego testu: $katalog/autopkgtest/summary i NAZWA-stdout, -stderr.
+    local proba wynik=0
+    for proba in 1 2 3 4 5; do
+        rm -rf "$katalog/autopkgtest"
+        wynik=0
+        autopkgtest --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
+            tee "$katalog/autopkgtest.log" || wynik=$?
+        if [ "$wynik" -eq 0 ] || ! grep -qE 'dpkg frontend lock|/var/lib/dpkg/lock' "$katalog/autopkgtest.log"; then
+            break
+        fi
+        echo "autopkgtest: dpkg przegrał o blokadę (próba $proba); czekam na jej zwolnienie"
+        python3 -c 'import fcntl, sys; fcntl.lockf(open(sys.argv[1], "a"), fcntl.LOCK_EX)' \
+            /var/lib/dpkg/lock-frontend
+    done
+    echo "--- autopkgtest, wyniki testów ($katalog/autopkgtest/summary):"
+    cat "$katalog/autopkgtest/summary" 2>/dev/null || true
+    [ "$wynik" -eq 0 ] || blad "autopkgtest: wynik $wynik"
     echo "autopkgtest: $((SECONDS - start)) s"
 }
 
@@ -191,19 +288,10 @@ reprotest_() {
     echo "reprotest: $((SECONDS - start)) s"
 }
 
-# Wersja programu z project() (tu trzeci argument) jest wersją z pierwszego
-# wpisu debian/changelog: inaczej pakiet 1.4.0 miałby stronę podręcznika 1.3.0.
-wersja() {
-    naglowek=$(head -n 1 "$zrodla/debian/changelog")
-    [[ $naglowek =~ ^kalendarz\ \(([^\)-]+)-[^\)]+\)\  ]] || blad "debian/changelog: nieczytelny nagłówek: $naglowek"
-    [ "${BASH_REMATCH[1]}" = "$katalog" ] ||
-        blad "debian/changelog ma wersję ${BASH_REMATCH[1]}, a project() w CMakeLists.txt: $katalog"
-    echo "wersja $katalog w project() i w debian/changelog"
-}
-
 case $krok in
-    wersja) wersja ;;
     budowanie) budowanie ;;
+    archiwum) archiwum ;;
+    flagi) flagi ;;
     lintian) lintian_ ;;
     zawartosc) zawartosc ;;
     autopkgtest) autopkgtest_ ;;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Utwardzenie jak w pakietach Debiana 13: program PIE z BIND_NOW, RELRO
 # i stack protectorem, bez ścieżki katalogu budowania, a każdy plik src/
-# skompilowany z flagami utwardzenia. Program nie woła funkcji, które
-# FORTIFY_SOURCE podmienia na wersje _chk, więc flagi sprawdzamy w poleceniach
-# kompilacji. Funkcji używa też pakiet.sh (pakiet z debhelpera).
+# skompilowany z flagami utwardzenia. Wersji _chk z FORTIFY_SOURCE w programie
+# nie ma (read i poll dostają bufor o rozmiarze nieznanym w czasie kompilacji),
+# więc flagi sprawdzamy w poleceniach kompilacji. Funkcji używa też pakiet.sh
+# (pakiet z debhelpera).
 # Użycie: utwardzenie.sh PROGRAM KATALOG_BUDOWANIA ŹRÓDŁA PROCESOR   (wydanie z cmake)
 
 # Wyniki w zmiennych: grep -q na końcu potoku to wyścig przy pipefail.
