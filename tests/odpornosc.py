@@ -202,18 +202,34 @@ def zapis_przerwany_w_polowie(program, przebiegi):
     zamknij_wejscie(proces)
 
 
-def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
+def jak_pusty_przebieg(polecenie, stdin, bledy=b"", srodowisko=None):
     """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
     nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
-    proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, timeout=LIMIT_S)
+    proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, env=srodowisko,
+                            timeout=LIMIT_S)
     oczekuj("stdout", proces.stdout, TYTUL + b"Nazwa wydarzenia: \n" + POKAZAC + ZAMKNIECIE)
     oczekuj("stderr", proces.stderr, bledy)
     oczekuj("wynik", proces.returncode, 1 if bledy else 0)
 
 
+@functools.cache
+def bez_bibliotek_srodowiska():
+    """Środowisko dla programu bez LD_PRELOAD środowiska budowania, np.
+    libfaketime, z którą reprotest i Debian budują z zegarem przesuniętym
+    o rok. Ta biblioteka otwiera przy starcie każdego procesu pamięć dzieloną
+    zegara, więc przy zamkniętym wejściu dostaje ona deskryptor 0, a przy
+    ciasnym limicie pamięci sama kończy proces, zanim ruszy main. Sprawdzenia,
+    które jej używają, dotyczą programu, nie tej biblioteki."""
+    srodowisko = dict(os.environ)
+    wstrzykniete = srodowisko.pop("LD_PRELOAD", None)
+    if wstrzykniete:
+        print(f"program uruchamiany bez LD_PRELOAD środowiska ({wstrzykniete})")
+    return srodowisko
+
+
 def wejscie_zamkniete(program, _):
     jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$@" <&-', "sh", *program], None,
-                       blad_odczytu("Bad file descriptor"))
+                       blad_odczytu("Bad file descriptor"), bez_bibliotek_srodowiska())
 
 
 def wejscie_katalog(program, _):
@@ -390,7 +406,7 @@ def z_limitem_pamieci(program, wejscie, limit):
 
     with plik_wejscia(wejscie) as plik:
         return subprocess.run(program, stdin=plik, capture_output=True,
-                              preexec_fn=ogranicz, timeout=LIMIT_S)
+                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
 
 
 def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
@@ -465,7 +481,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
         def ogranicz():
             resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
         return subprocess.run(program, input=wejscie, capture_output=True,
-                              preexec_fn=ogranicz, timeout=LIMIT_S)
+                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
 
     # Najmniejszy limit, przy którym cały przebieg się udaje (co 4 KiB).
     dolny, gorny = 1024, 256 * 1024
