@@ -169,7 +169,7 @@ autopkgtest_() {
 # user_group: ta potrzebuje osobnego konta do budowania (user_group.available)
 # i sudo, a konta na wspólnej maszynie nie zakładamy. Bez domain_host, gdy nie
 # wolno utworzyć przestrzeni nazw UTS (unshare), bez fileordering, gdy nie ma
-# disorderfs albo FUSE.
+# disorderfs albo FUSE dla tego użytkownika.
 reprotest_() {
     wymagaj_pakietu
     command -v reprotest >/dev/null || pomin "brak reprotest (pakiet reprotest)"
@@ -181,7 +181,10 @@ reprotest_() {
     if ! unshare --uts true 2>/dev/null || ! unshare --user --map-root-user --uts true 2>/dev/null; then
         rozne+=,-domain_host
     fi
-    if ! command -v disorderfs >/dev/null || [ ! -c /dev/fuse ]; then rozne+=,-fileordering; fi
+    # /dev/fuse bywa tylko dla roota (np. 0600 w kontenerze).
+    if ! command -v disorderfs >/dev/null || ! [ -c /dev/fuse ] || ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
+        rozne+=,-fileordering
+    fi
     wersja=$(dpkg-parsechangelog -l "$katalog"/kalendarz-*/debian/changelog -S Version)
     dsc=kalendarz_$wersja.dsc
     # Z testami, jak budowanie w Debianie: drugie budowanie ma zegar przesunięty
