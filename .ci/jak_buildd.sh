@@ -43,7 +43,7 @@ for locale in C.UTF-8 ""; do
         exit 1
     fi
     # Locale procesu budowania, wynik ctest i powód każdego pominięcia.
-    grep -E '^LC_CTYPE=|tests passed|^[0-9]+: .*pominięte|\*\*\*Skipped' "$dziennik" || true
+    grep -E '^LC_CTYPE=|tests passed|^[0-9]+: .*pominięte' "$dziennik" || true
     rm -f "$dziennik"
     echo "jak na buildd, $opis: $((SECONDS - start)) s"
 done
