@@ -673,6 +673,10 @@ def czekaj_na(warunek, opis):
         time.sleep(0.001)
 
 
+# Ostatni bajt wejścia każdego przebiegu z listą (wiele_wydarzen): ENTER.
+ZAMYKAJACY_KLAWISZ = b"\n"
+
+
 def zapisy_przed_zamykajacym_klawiszem(pid, pisz, cale_wyjscie):
     """Liczba wywołań zapisu całego przebiegu, z licznika jądra. Program ma
     już całe wejście oprócz zamykającego klawisza, który ta funkcja wysyła
@@ -685,10 +689,6 @@ def zapisy_przed_zamykajacym_klawiszem(pid, pisz, cale_wyjscie):
     zapisy = licznik_zapisow(pid)
     os.write(pisz, ZAMYKAJACY_KLAWISZ)
     return zapisy
-
-
-# Ostatni bajt wejścia każdego przebiegu z listą (wiele_wydarzen): ENTER.
-ZAMYKAJACY_KLAWISZ = b"\n"
 
 
 def policz_zapisy(program, wejscie, oczekiwane, skad, dokad):
