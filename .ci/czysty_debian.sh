@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Na świeżym, minimalnym Debianie podanego wydania: najpierw polecenia z README
-# dosłownie, jak u nowego użytkownika (.ci/readme.sh), potem CI=true bash
-# .ci/run, który sam doinstalowuje wszystko, czego używa. Korzeń
+# dosłownie, jak u nowego, zwykłego użytkownika (.ci/readme.sh; jako root tylko
+# apt-get), potem CI=true bash .ci/run jako root, który sam doinstalowuje
+# wszystko, czego używa. Równolegle, w kopii świeżego korzenia, pakiet z testami
+# jak na buildd Debiana (.ci/jak_buildd.sh). Korzeń
 # z debootstrap --variant=minbase, z tego samego lustra Debiana, z którego
 # korzysta apt tej maszyny; w nim klon projektu. Po wszystkim korzeń znika.
 # KALENDARZ_CI_ZAKRES przechodzi do .ci/run (wydanie: tylko kroki zależne od
@@ -76,20 +78,30 @@ fi
 korzen=$(mktemp -d /var/tmp/kalendarz-debian.XXXXXX)
 # mktemp daje 0700: w korzeniu użytkownicy _apt i man nie przeszliby przez /.
 chmod 755 "$korzen"
+korzenie=("$korzen")
 zamontowane=()
+buildd_pid=""
 
 sprzataj() {
-    local i
+    local i k
+    # Budowanie jak na buildd ma własną grupę procesów (setsid).
+    if [ -n "$buildd_pid" ]; then
+        kill -TERM -- "-$buildd_pid" 2>/dev/null || true
+        wait "$buildd_pid" 2>/dev/null || true
+    fi
     for ((i = ${#zamontowane[@]} - 1; i >= 0; i--)); do
         umount "${zamontowane[i]}" 2>/dev/null || umount -l "${zamontowane[i]}" || true
     done
     # rm tylko wtedy, gdy w korzeniu nic już nie jest zamontowane: inaczej
     # usuwałby pliki systemu gospodarza (np. /dev).
-    if grep -qF " $korzen/" /proc/mounts; then
-        echo "czysty_debian.sh: coś nadal zamontowane w $korzen, zostawiam go" >&2
-    else
-        rm -rf --one-file-system "$korzen"
-    fi
+    for k in "${korzenie[@]}"; do
+        if grep -qF " $k/" /proc/mounts; then
+            echo "czysty_debian.sh: coś nadal zamontowane w $k, zostawiam go" >&2
+        else
+            rm -rf --one-file-system "$k"
+        fi
+    done
+    rm -f "${buildd_log:-}"
 }
 trap sprzataj EXIT
 # Przerwany (np. przez .ci/run po błędzie) też sprząta: EXIT po sygnale.
@@ -114,6 +126,33 @@ case $wydanie in
         ;;
 esac
 
+# Zwykły użytkownik w korzeniu (UID w korzeniu, nie gospodarza) z klonem
+# projektu we własnym katalogu domowym.
+dodaj_uzytkownika() {
+    local k=$1 nazwa=$2 id
+    chroot "$k" useradd -m -U -s /bin/bash "$nazwa"
+    id=$(chroot "$k" id -u "$nazwa"):$(chroot "$k" id -g "$nazwa")
+    git clone -q --no-hardlinks "$projekt" "$k/home/$nazwa/kalendarz"
+    chown -R "$id" "$k/home/$nazwa/kalendarz"
+}
+
+# ---- Budowanie pakietu jak na buildd (.ci/jak_buildd.sh) ----
+# W kopii świeżego korzenia, zanim cokolwiek w nim zainstalujemy: tylko
+# build-essential i Build-Depends. Idzie w tle, obok README i .ci/run.
+buildd=$(mktemp -d /var/tmp/kalendarz-buildd.XXXXXX)
+chmod 755 "$buildd"
+korzenie+=("$buildd")
+cp -a "$korzen/." "$buildd/"
+zamontuj -t proc proc "$buildd/proc"
+zamontuj --bind /dev "$buildd/dev"
+zamontuj --bind /dev/pts "$buildd/dev/pts"
+cp /etc/resolv.conf "$buildd/etc/resolv.conf"
+dodaj_uzytkownika "$buildd" budowniczy
+buildd_log=$(mktemp)
+setsid bash .ci/jak_buildd.sh "$buildd" budowniczy /home/budowniczy/kalendarz >"$buildd_log" 2>&1 &
+buildd_pid=$!
+# ---- koniec budowania jak na buildd ----
+
 # Testy potrzebują pseudoterminali, /dev/full, /dev/null i /proc/PID/io.
 zamontuj -t proc proc "$korzen/proc"
 # Wpisy binfmt_misc (programy obcej architektury pod qemu-user) są wspólne
@@ -127,13 +166,25 @@ zamontuj --bind /dev/pts "$korzen/dev/pts"
 cp /etc/resolv.conf "$korzen/etc/resolv.conf"
 
 git clone -q --no-hardlinks "$projekt" "$korzen/root/kalendarz"
+# README czyta zwykły użytkownik: jako root tylko linie apt-get.
+dodaj_uzytkownika "$korzen" uzytkownik
 zakres=${KALENDARZ_CI_ZAKRES:-pelny}
-echo "=== README, potem CI=true bash .ci/run ($zakres) w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
+echo "=== README jako zwykły użytkownik, potem CI=true bash .ci/run ($zakres) w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
 ci_start=$SECONDS
 wynik=0
 chroot "$korzen" /usr/bin/env -i HOME=/root TERM=dumb CI=true KALENDARZ_CI_ZAKRES="$zakres" \
     KALENDARZ_WERROR=ON PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /root/kalendarz && bash .ci/readme.sh && bash .ci/run' || wynik=$?
+    bash -c 'cd /home/uzytkownik/kalendarz && bash .ci/readme.sh uzytkownik && cd /root/kalendarz && bash .ci/run' ||
+    wynik=$?
+echo "README i .ci/run: wynik $wynik, $((SECONDS - ci_start)) s"
+
+echo
+echo "=== pakiet jak na buildd (w kopii świeżego korzenia, w tle)"
+wynik_buildd=0
+wait "$buildd_pid" || wynik_buildd=$?
+buildd_pid=""
+cat "$buildd_log"
+[ "$wynik_buildd" -eq 0 ] || { echo "jak na buildd: wynik $wynik_buildd"; [ "$wynik" -ne 0 ] || wynik=1; }
 
 echo
 echo "=== czysty Debian $wydanie: wynik $wynik; razem $((SECONDS - start)) s," \

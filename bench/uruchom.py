@@ -6,11 +6,12 @@ z wariantem bench/wypychaj.cpp, który wypycha je na każdym końcu linii i prze
 każdą odpowiedzią; oba z jednego budowania (preset release).
 Dla każdej wielkości podaje: wydarzenia na sekundę (mediana kilku przebiegów,
 wejście przez potok), wywołania zapisu na wydarzenie (licznik jądra syscw z
-/proc/PID/io), instrukcje na wydarzenie (valgrind --tool=callgrind) i szczytową
+/proc/PID/io, w osobnych przebiegach, bo czytany za życia programu, gdy czeka
+na zamykający klawisz; tak może go czytać zwykły użytkownik), instrukcje na wydarzenie (valgrind --tool=callgrind) i szczytową
 pamięć (maksymalny RSS) na wydarzenie. Wyjście każdego przebiegu musi być
 kompletne: bajt po bajcie równe oczekiwanemu.
 
-Potrzebne (pakiety Debiana): cmake, g++, coreutils (cat), time (GNU time
+Potrzebne (pakiety Debiana): cmake, g++, coreutils (cat, head), time (GNU time
 w /usr/bin/time), valgrind (bez niego tylko z --bez-callgrind). Gdy czegoś
 brakuje, skrypt mówi w jednej linii, który pakiet zainstalować.
 
@@ -39,6 +40,7 @@ PROGRAMY = {
 GNU_TIME = "/usr/bin/time"
 
 sys.path.insert(0, os.path.join(KATALOG, "tests"))
+from odpornosc import zapisy_przed_zamykajacym_klawiszem  # noqa: E402
 from teksty import wiele_wydarzen  # noqa: E402
 
 
@@ -50,7 +52,7 @@ def zakoncz(komunikat):
 
 def sprawdz_narzedzia(z_callgrind):
     """Każde brakujące narzędzie z pakietem Debiana, który je daje."""
-    potrzebne = [("cmake", "cmake"), ("c++", "g++"), ("cat", "coreutils")]
+    potrzebne = [("cmake", "cmake"), ("c++", "g++"), ("cat", "coreutils"), ("head", "coreutils")]
     if z_callgrind:
         potrzebne.append(("valgrind", "valgrind"))
     for narzedzie, pakiet in potrzebne:
@@ -100,22 +102,41 @@ def sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane):
 
 
 def przebieg(program, sciezka, oczekiwane):
-    """Jeden przebieg z wejściem przez potok: czas i liczba wywołań zapisu."""
+    """Czas jednego przebiegu z wejściem przez potok."""
     sciezka_wyjscia = os.path.join(ROBOCZY, "wyjscie.txt")
     with open(sciezka_wyjscia, "wb") as wyjscie:
         poczatek = time.monotonic()
         cat, proces = uruchom_przez_potok([program], sciezka, wyjscie)
-        # Czekamy na koniec bez sprzątania procesu, żeby odczytać jego liczniki jądra.
-        os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
-        czas = time.monotonic() - poczatek
-        with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
-            zapisy = int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
         proces.wait()
+        czas = time.monotonic() - poczatek
         cat.wait()
     if proces.returncode != 0:
         sys.exit(f"{program}: wynik {proces.returncode}")
     sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane)
-    return czas, zapisy
+    return czas
+
+
+def zapisy(program, sciezka, oczekiwane):
+    """Wywołania zapisu przebiegu z wejściem przez potok, z licznika jądra.
+    Czytelny jest dla właściciela tylko za życia programu, więc potok dostaje
+    wejście bez zamykającego klawisza, a ten idzie dopiero wtedy, gdy program
+    napisał wszystko i na niego czeka (zapisy_przed_zamykajacym_klawiszem)."""
+    sciezka_wyjscia = os.path.join(ROBOCZY, "wyjscie.txt")
+    czytaj, pisz = os.pipe()
+    with open(sciezka_wyjscia, "wb") as wyjscie:
+        # Bez ostatniego bajtu (zamykającego klawisza); pisz zostaje otwarte tutaj.
+        head = subprocess.Popen(["head", "-c", "-1", sciezka], stdout=pisz)
+        proces = subprocess.Popen([program], stdin=czytaj, stdout=wyjscie)
+        os.close(czytaj)
+        licznik = zapisy_przed_zamykajacym_klawiszem(
+            proces.pid, pisz, lambda: os.fstat(wyjscie.fileno()).st_size >= len(oczekiwane))
+        os.close(pisz)
+        proces.wait()
+        head.wait()
+    if proces.returncode != 0 or head.returncode != 0:
+        sys.exit(f"{program}: wynik {proces.returncode}, head: {head.returncode}")
+    sprawdz_wyjscie(program, sciezka_wyjscia, oczekiwane)
+    return licznik
 
 
 def szczytowa_pamiec(program, sciezka, oczekiwane):
@@ -201,12 +222,13 @@ def main():
     for n in (int(x) for x in args.wielkosci.split(",")):
         sciezka, oczekiwane = przygotuj(n)
         for nazwa, program in PROGRAMY.items():
-            wyniki = [przebieg(program, sciezka, oczekiwane) for _ in range(args.przebiegi)]
-            czas = statistics.median(w[0] for w in wyniki)
-            zapisy = statistics.median(w[1] for w in wyniki)
+            czas = statistics.median(przebieg(program, sciezka, oczekiwane)
+                                     for _ in range(args.przebiegi))
+            zapisow = statistics.median(zapisy(program, sciezka, oczekiwane)
+                                        for _ in range(args.przebiegi))
             rss = szczytowa_pamiec(program, sciezka, oczekiwane)
             instr = "-" if args.bez_callgrind else f"{instrukcje(program, sciezka) / n:.0f}"
-            print(wiersz([n, nazwa, f"{n / czas:.0f}", f"{zapisy / n:.4f}", instr,
+            print(wiersz([n, nazwa, f"{n / czas:.0f}", f"{zapisow / n:.4f}", instr,
                           f"{rss / n:.1f}", f"{rss / 2**20:.1f}"]), flush=True)
         os.remove(sciezka)
 

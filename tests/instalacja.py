@@ -93,6 +93,11 @@ def podrecznik(a):
     man = narzedzie("man", "man-db")
     env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(a.prefiks, "share", "man"),
                MANPAGER="cat", PAGER="cat")
+    if env.get("LD_PRELOAD"):
+        # Piaskownica seccomp man-db odmawia wywołań biblioteki wstrzykniętej
+        # przez środowisko (libfaketime przy budowaniu z przesuniętym zegarem:
+        # sem_open daje ENOSYS), a wtedy filtry man kończą się wynikiem 127.
+        env["MAN_DISABLE_SECCOMP"] = "1"
     wynik = subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, text=True, timeout=LIMIT_S)
     if "kalendarz - wpisywanie i przeglądanie wydarzeń" not in wynik.stdout:

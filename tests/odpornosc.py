@@ -13,6 +13,7 @@ które pod emulatorem nie może się udać, kończy się wtedy wynikiem 77
 emulator wykryty mimo to jest błędem wykrywania, nie powodem do pominięcia.
 """
 
+import fcntl
 import functools
 import os
 import pty
@@ -255,18 +256,34 @@ def czytelnik_konczy_wczesniej(program, _):
         oczekuj(f"{opis}: początek wyjścia", poczatek, oczekiwane[:20])
 
 
-def jak_pusty_przebieg(polecenie, stdin, bledy=b""):
+def jak_pusty_przebieg(polecenie, stdin, bledy=b"", srodowisko=None):
     """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
     nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
-    proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, timeout=LIMIT_S)
+    proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, env=srodowisko,
+                            timeout=LIMIT_S)
     oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
     oczekuj("stderr", proces.stderr, bledy)
     oczekuj("wynik", proces.returncode, 1 if bledy else 0)
 
 
+@functools.cache
+def bez_bibliotek_srodowiska():
+    """Środowisko dla programu bez LD_PRELOAD środowiska budowania, np.
+    libfaketime, z którą reprotest i Debian budują z zegarem przesuniętym
+    o rok. Ta biblioteka otwiera przy starcie każdego procesu pamięć dzieloną
+    zegara, więc przy zamkniętym wejściu dostaje ona deskryptor 0, a przy
+    ciasnym limicie pamięci sama kończy proces, zanim ruszy main. Sprawdzenia,
+    które jej używają, dotyczą programu, nie tej biblioteki."""
+    srodowisko = dict(os.environ)
+    wstrzykniete = srodowisko.pop("LD_PRELOAD", None)
+    if wstrzykniete:
+        print(f"program uruchamiany bez LD_PRELOAD środowiska ({wstrzykniete})")
+    return srodowisko
+
+
 def wejscie_zamkniete(program, _):
     jak_pusty_przebieg(["/bin/sh", "-c", 'exec "$@" <&-', "sh", *program], None,
-                       blad_odczytu("Bad file descriptor"))
+                       blad_odczytu("Bad file descriptor"), bez_bibliotek_srodowiska())
 
 
 def wejscie_katalog(program, _):
@@ -443,7 +460,7 @@ def z_limitem_pamieci(program, wejscie, limit):
 
     with plik_wejscia(wejscie) as plik:
         return subprocess.run(program, stdin=plik, capture_output=True,
-                              preexec_fn=ogranicz, timeout=LIMIT_S)
+                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
 
 
 def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
@@ -518,7 +535,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
         def ogranicz():
             resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
         return subprocess.run(program, input=wejscie, capture_output=True,
-                              preexec_fn=ogranicz, timeout=LIMIT_S)
+                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
 
     # Najmniejszy limit, przy którym cały przebieg się udaje (co 4 KiB).
     dolny, gorny = 1024, 256 * 1024
@@ -694,36 +711,80 @@ def czytaj_do_konca(fd, zebrane):
         zebrane.append(kawalek)
 
 
-def policz_zapisy(program, wejscie, skad, dokad):
-    """Przebieg z wejściem z pliku albo z terminala i wyjściem do pliku albo na
-    terminal; daje (wynik, wyjście, liczba wywołań zapisu) z licznika jądra."""
+def licznik_zapisow(pid):
+    """Wywołania zapisu procesu od jego startu: licznik jądra syscw
+    z /proc/PID/io. Właściciel może go czytać tylko za życia procesu: po
+    wyjściu, jeszcze przed sprzątnięciem, jądro oddaje /proc/PID rootowi."""
+    with open(f"/proc/{pid}/io", encoding="ascii") as io:
+        return int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
+
+
+def czekaj_na(warunek, opis):
+    termin = time.monotonic() + LIMIT_S
+    while not warunek():
+        if time.monotonic() > termin:
+            sys.exit(f"{opis}: nie doczekano się w {LIMIT_S} s")
+        time.sleep(0.001)
+
+
+# Ostatni bajt wejścia każdego przebiegu z listą (wiele_wydarzen): ENTER.
+ZAMYKAJACY_KLAWISZ = b"\n"
+
+
+def zapisy_przed_zamykajacym_klawiszem(pid, pisz, cale_wyjscie):
+    """Liczba wywołań zapisu całego przebiegu, z licznika jądra. Program ma
+    już całe wejście oprócz zamykającego klawisza, który ta funkcja wysyła
+    potem na deskryptor pisz. Gdy całe wyjście doszło (cale_wyjscie()),
+    a program czeka w odczycie tego klawisza, wszystkie jego zapisy są już
+    policzone: po klawiszu zostaje tylko zamknięcie wyjścia z pustym buforem
+    (gdyby jednak coś napisał, wyjście byłoby dłuższe od oczekiwanego)."""
+    czekaj_na(cale_wyjscie, "całe wyjście przed zamykającym klawiszem")
+    czekaj_az_zablokowany(pid, 0)
+    zapisy = licznik_zapisow(pid)
+    os.write(pisz, ZAMYKAJACY_KLAWISZ)
+    return zapisy
+
+
+def policz_zapisy(program, wejscie, oczekiwane, skad, dokad):
+    """Przebieg z wejściem z potoku albo z terminala i wyjściem do pliku albo
+    na terminal; daje (wynik, wyjście, liczba wywołań zapisu) z licznika jądra.
+    Potok dostaje całe wejście, zanim program wystartuje, więc program czyta
+    je jak z pliku; zamykający klawisz idzie dopiero wtedy, gdy program na
+    niego czeka, bo z pliku program by na nic nie czekał."""
+    reszta = wejscie.removesuffix(ZAMYKAJACY_KLAWISZ)
     zebrane, watki, do_zamkniecia = [], [], []
-    with plik_wejscia(wejscie) as plik, tempfile.TemporaryFile() as wyjscie:
-        stdin, stdout = plik, wyjscie
+    with tempfile.TemporaryFile() as wyjscie:
         if skad == "terminal":
-            glowny, stdin = surowy_terminal()
-            do_zamkniecia += [glowny, stdin]
+            pisz, stdin = surowy_terminal()
+        else:
+            stdin, pisz = os.pipe()
+            # Całe wejście w potoku od razu (domyślnie mieści 64 KiB).
+            fcntl.fcntl(pisz, fcntl.F_SETPIPE_SZ, max(len(reszta), 65536))
+            pisz_wszystko(pisz, reszta)
+        do_zamkniecia.append(pisz)
+        stdout = wyjscie
         if dokad == "terminal":
             glowny_wyjscia, stdout = surowy_terminal()
-            do_zamkniecia += [glowny_wyjscia, stdout]
+            do_zamkniecia.append(glowny_wyjscia)
         proces = subprocess.Popen(program, stdin=stdin, stdout=stdout)
+        os.close(stdin)
         if skad == "terminal":
-            os.close(stdin)
-            watki.append(w_tle(pisz_wszystko, glowny, wejscie))
+            watki.append(w_tle(pisz_wszystko, pisz, reszta))
         if dokad == "terminal":
             os.close(stdout)
             watki.append(w_tle(czytaj_do_konca, glowny_wyjscia, zebrane))
-        os.waitid(os.P_PID, proces.pid, os.WEXITED | os.WNOWAIT)
-        with open(f"/proc/{proces.pid}/io", encoding="ascii") as io:
-            zapisy = int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
-        wynik = proces.wait(timeout=LIMIT_S)
+
+            def cale_wyjscie():
+                return sum(map(len, zebrane)) >= len(oczekiwane)
+        else:
+            def cale_wyjscie():
+                return os.fstat(wyjscie.fileno()).st_size >= len(oczekiwane)
+        zapisy = zapisy_przed_zamykajacym_klawiszem(proces.pid, pisz, cale_wyjscie)
+        wynik = czekaj_na_koniec(proces, f"{skad} -> {dokad}")
         for watek in watki:
             watek.join(timeout=LIMIT_S)
         for fd in do_zamkniecia:
-            try:
-                os.close(fd)
-            except OSError:
-                pass
+            os.close(fd)
         if dokad == "plik":
             wyjscie.seek(0)
             zebrane.append(wyjscie.read())
@@ -734,8 +795,8 @@ def policz_zapisy(program, wejscie, skad, dokad):
 # Do pliku wyjście idzie dużymi blokami, bez względu na wejście; na terminal
 # każda linia od razu, czyli co najmniej 5 zapisów na wydarzenie.
 LICZBY_ZAPISOW = [
-    ("plik", "plik", 0, 30),
-    ("plik", "terminal", 5000, None),
+    ("potok", "plik", 0, 30),
+    ("potok", "terminal", 5000, None),
     ("terminal", "plik", 0, 60),
 ]
 
@@ -749,7 +810,7 @@ def liczba_zapisow(program, _, na_terminal=False):
         if (dokad == "terminal") != na_terminal:
             continue
         opis = f"{skad} -> {dokad}"
-        wynik, wyjscie, zapisy = policz_zapisy(program, wejscie, skad, dokad)
+        wynik, wyjscie, zapisy = policz_zapisy(program, wejscie, oczekiwane, skad, dokad)
         oczekuj(f"{opis}: wynik", wynik, 0)
         oczekuj(f"{opis}: stdout", wyjscie, oczekiwane)
         if zapisy < najmniej or (najwiecej is not None and zapisy > najwiecej):

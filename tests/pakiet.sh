@@ -262,28 +262,38 @@ autopkgtest_() {
     echo "autopkgtest: $((SECONDS - start)) s"
 }
 
-# Dwa budowania z różnicami, które działają w tym środowisku. Zawsze bez
+# Dwa budowania z testami i z różnicami, które działają w tym środowisku. Zawsze bez
 # user_group: ta potrzebuje osobnego konta do budowania (user_group.available)
 # i sudo, a konta na wspólnej maszynie nie zakładamy. Bez domain_host, gdy nie
 # wolno utworzyć przestrzeni nazw UTS (unshare), bez fileordering, gdy nie ma
-# disorderfs albo FUSE.
+# disorderfs albo FUSE dla tego użytkownika.
 reprotest_() {
     wymagaj_pakietu
     command -v reprotest >/dev/null || pomin "brak reprotest (pakiet reprotest)"
+    zaleznosci=$(cd "$zrodla" && dpkg-checkbuilddeps 2>&1) ||
+        pomin "brak zależności budowania z testami: $(tr '\n' ' ' <<<"$zaleznosci")"
     rozne=+all,-user_group
     # Nowszy reprotest zmienia nazwę komputera w przestrzeni nazw użytkownika,
     # a tej w chroot (np. w korzeniu CI) jądro nie pozwala utworzyć.
     if ! unshare --uts true 2>/dev/null || ! unshare --user --map-root-user --uts true 2>/dev/null; then
         rozne+=,-domain_host
     fi
-    if ! command -v disorderfs >/dev/null || [ ! -c /dev/fuse ]; then rozne+=,-fileordering; fi
+    # /dev/fuse bywa tylko dla roota (np. 0600 w kontenerze).
+    if ! command -v disorderfs >/dev/null || ! [ -c /dev/fuse ] || ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
+        rozne+=,-fileordering
+    fi
     wersja=$(dpkg-parsechangelog -l "$katalog"/kalendarz-*/debian/changelog -S Version)
     dsc=kalendarz_$wersja.dsc
-    echo "różnice: $rozne"
+    # Z testami, jak budowanie w Debianie: drugie budowanie ma zegar przesunięty
+    # (libfaketime w LD_PRELOAD), inne locale, strefę, HOME i ścieżkę, a testy
+    # mają przejść i tam. Budowanie kontrolne na połowie rdzeni zamiast na
+    # jednym (num_cpus i tak się różni), bo testy na jednym trwają długo.
+    rdzenie=$(( ($(nproc) + 1) / 2 ))
+    echo "różnice: $rozne; budowanie kontrolne na $rdzenie rdzeniach"
     start=$SECONDS
-    (cd "$katalog" && reprotest --verbosity 1 --no-diffoscope --vary="$rozne" \
+    (cd "$katalog" && reprotest --verbosity 1 --no-diffoscope --vary="$rozne" --min-cpus="$rdzenie" \
         --source-pattern "$dsc kalendarz_${wersja%-*}.orig.tar.* kalendarz_$wersja.debian.tar.*" \
-        -c "dpkg-source -x $dsc zrodla && cd zrodla && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b -Pnocheck" \
+        -c "dpkg-source -x $dsc zrodla && cd zrodla && dpkg-buildpackage --no-sign -b" \
         . '*.deb')
     echo "reprotest: $((SECONDS - start)) s"
 }
