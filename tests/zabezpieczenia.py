@@ -5,20 +5,22 @@ bo na dobrej maszynie i przy dobrym budowaniu po prostu nie zachodzi.
 Użycie: zabezpieczenia.py --lista
        zabezpieczenia.py NAZWA_SPRAWDZENIA ŹRÓDŁA KATALOG_BUDOWANIA CMAKE CTEST GENERATOR KOMPILATOR [SONDA]
 
-natywne.SKRYPT: test SKRYPTU (odpornosc, interaktywny, pulpit) dokładnie tak,
-jak zarejestrował go ctest, ale z fałszywym emulatorem: program zbudowany
-natywnie (--natywne) ma wtedy dać błąd wykrywania, a nie pominięcie.
+natywne, natywne_pulpit: test każdego skryptu (odpornosc, interaktywny;
+pulpit) dokładnie tak, jak zarejestrował go ctest, ale z fałszywym emulatorem:
+program zbudowany natywnie (--natywne) ma wtedy dać błąd wykrywania, a nie
+pominięcie.
 sonda_terminala: sonda mówi „terminal” dla pseudoterminala na wejściu, a nie
 dla pliku, bez względu na wyjście.
-konfiguracja.*: KALENDARZ_TESTS (ON bez GoogleTest to błąd, AUTO bez niego
-buduje sam program, OFF żadnego testu) i KALENDARZ_WERROR (-Werror przy
-każdej kompilacji src/); same konfiguracje w katalogu tymczasowym, bez budowania.
+konfiguracja: KALENDARZ_TESTS (ON bez GoogleTest to błąd, AUTO bez niego
+buduje sam program i to mówi, OFF żadnego testu) i KALENDARZ_WERROR (-Werror
+przy każdej kompilacji src/); same konfiguracje w katalogu tymczasowym.
 presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone.
 odswiezanie: polecenia odświeżania przebiegów nie uruchamia ani budowanie
-wszystkiego, ani żaden test, ani konfiguracja (te ostatnie sprawdzają
-konfiguracje wyżej); samo odświeżanie nie jest tu uruchamiane.
+wszystkiego (na sucho), ani żaden test, ani konfiguracja; samego odświeżania
+to sprawdzenie nie uruchamia.
 """
 
+import concurrent.futures
 import functools
 import json
 import os
@@ -30,13 +32,34 @@ import tempfile
 
 from odpornosc import LIMIT_S, POMINIETY, SONDA_BEZ_TERMINALA
 
-# Zgłoszenia uruchomień tests/odswiez_przebiegi.sh: przy tej zmiennej skrypt
-# niczego nie zmienia, dopisuje linię do wskazanego pliku i kończy się błędem.
-ZAKAZ_ODSWIEZANIA = "KALENDARZ_ODSWIEZANIE_ZAKAZANE"
+# Tu konfiguracja (CMakeLists.txt) każe zgłaszać uruchomienia
+# tests/odswiez_przebiegi.sh: skrypt niczego wtedy nie zmienia, dopisuje linię
+# i kończy się błędem.
+ZGLOSZENIA_Z_KONFIGURACJI = "odswiezanie-w-konfiguracji"
+
+
+class Blad(Exception):
+    pass
 
 
 def nie(opis):
-    sys.exit(f"BŁĄD: {opis}")
+    raise Blad(opis)
+
+
+def rownolegle(wiersze):
+    """Wiersze tabeli jednego sprawdzenia naraz (ctest uruchamia testy po kolei,
+    a tu czeka się głównie na podprocesy); każdy zwraca opis albo zgłasza Blad."""
+    with concurrent.futures.ThreadPoolExecutor() as wykonawca:
+        wyniki = [wykonawca.submit(wiersz) for wiersz in wiersze]
+    bledy = 0
+    for wynik in wyniki:
+        try:
+            print(wynik.result())
+        except Blad as blad:
+            print(f"BŁĄD: {blad}")
+            bledy += 1
+    if bledy:
+        sys.exit(1)
 
 
 def uruchom(polecenie, **opcje):
@@ -88,9 +111,8 @@ NATYWNE = {
 }
 
 
-def natywne(skrypt, _zrodla, budowanie, _cmake, ctest, *_):
+def natywny_wiersz(skrypt, testy):
     nazwa, podstaw = NATYWNE[skrypt]
-    testy = {test["name"]: test for test in zarejestrowane_testy(ctest, budowanie)}
     if nazwa not in testy:
         nie(f"brak testu {nazwa}")
     test = testy[nazwa]
@@ -99,12 +121,17 @@ def natywne(skrypt, _zrodla, budowanie, _cmake, ctest, *_):
         wynik = uruchom(polecenie, env=srodowisko_testu(test), stdin=subprocess.DEVNULL)
     wyjscie = (wynik.stdout + wynik.stderr).strip()
     if wynik.returncode == POMINIETY and "pominięte: brak" in wyjscie:
-        print(f"natywne.{skrypt}: {wyjscie.splitlines()[-1]}")
+        print(f"natywne_pulpit: {wyjscie.splitlines()[-1]}")
         sys.exit(POMINIETY)
     if wynik.returncode in (0, POMINIETY) or "błąd wykrywania emulatora" not in wyjscie:
         nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano błędu"
             f" wykrywania (czy ctest podaje --natywne i czy skrypt go słucha?): {wyjscie}")
-    print(f"{nazwa} z fałszywym emulatorem: błąd wykrywania, jak trzeba")
+    return f"{nazwa} z fałszywym emulatorem: błąd wykrywania, jak trzeba"
+
+
+def natywne(skrypty, _zrodla, budowanie, _cmake, ctest, *_):
+    testy = {test["name"]: test for test in zarejestrowane_testy(ctest, budowanie)}
+    rownolegle([functools.partial(natywny_wiersz, skrypt, testy) for skrypt in skrypty])
 
 
 def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator, sonda):
@@ -127,60 +154,60 @@ def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator
 
 
 # Konfiguracje: argumenty, komunikat w wyjściu CMake (None: konfiguracja się
-# nie udaje), czy są testy, czy -Werror przy kompilacjach src/.
+# nie udaje), czy są testy, czy -Werror przy kompilacjach src/. Z testami jest
+# samo budowanie, w którym idzie ten test.
 BEZ_GTEST = "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
-KONFIGURACJE = {
-    "testy_wymagane_bez_gtest": (["-DKALENDARZ_TESTS=ON", BEZ_GTEST],
-                                 "Testy wymagają GoogleTest", None, None),
-    "testy_auto_bez_gtest": (["-DKALENDARZ_TESTS=AUTO", BEZ_GTEST],
-                             "Testy wyłączone: brak GoogleTest", False, False),
-    "bez_testow": (["-DKALENDARZ_TESTS=OFF", "-DKALENDARZ_WERROR=ON"], "", False, True),
-    "z_testami": (["-DKALENDARZ_TESTS=ON", "-DKALENDARZ_WERROR=OFF"], "", True, False),
-}
+KONFIGURACJE = [
+    (["-DKALENDARZ_TESTS=ON", BEZ_GTEST], "Testy wymagają GoogleTest", None, None),
+    (["-DKALENDARZ_TESTS=AUTO", BEZ_GTEST], "Testy wyłączone: brak GoogleTest", False, False),
+    (["-DKALENDARZ_TESTS=OFF", "-DKALENDARZ_WERROR=ON"], "", False, True),
+]
 
 
-def kompilacje(katalog):
-    """Pliki źródłowe (względem źródeł) i czy kompilacja ma -Werror."""
+def kompilacje(katalog, zrodla):
+    """Kompilowane pliki src/ i tests/ (ścieżki względem źródeł) i czy z -Werror."""
     with open(os.path.join(katalog, "compile_commands.json"), encoding="utf-8") as plik:
         wpisy = json.load(plik)
-    return {wpis["file"]: "-Werror" in wpis["command"].split() for wpis in wpisy}
+    pliki = {os.path.relpath(wpis["file"], zrodla): "-Werror" in wpis["command"].split() for wpis in wpisy}
+    return ({p: w for p, w in pliki.items() if p.startswith("src/")},
+            sorted(p for p in pliki if p.startswith("tests/")))
 
 
-def konfiguracja(nazwa, zrodla, _budowanie, cmake, ctest, generator, kompilator, *_):
-    argumenty, komunikat, testy, werror = KONFIGURACJE[nazwa]
-    with tempfile.TemporaryDirectory() as katalog:
-        zgloszenia = os.path.join(katalog, "odswiezanie")
-        budowanie = os.path.join(katalog, "budowanie")
+def konfiguracja_wiersz(wiersz, zrodla, cmake, ctest, generator, kompilator):
+    argumenty, komunikat, testy, werror = wiersz
+    opis = " ".join(argumenty)
+    with tempfile.TemporaryDirectory() as budowanie:
         wynik = uruchom([cmake, "-S", zrodla, "-B", budowanie, "-G", generator,
-                         f"-DCMAKE_CXX_COMPILER={kompilator}", *argumenty],
-                        env={**os.environ, ZAKAZ_ODSWIEZANIA: zgloszenia})
+                         f"-DCMAKE_CXX_COMPILER={kompilator}", *argumenty])
         wyjscie = wynik.stdout + wynik.stderr
-        if os.path.exists(zgloszenia):
-            with open(zgloszenia, encoding="utf-8") as plik:
-                nie(f"konfiguracja uruchomiła odświeżanie przebiegów: {plik.read()}")
         if komunikat not in wyjscie:
-            nie(f"{' '.join(argumenty)}: w wyjściu CMake brak „{komunikat}”:\n{wyjscie}")
+            nie(f"{opis}: w wyjściu CMake brak „{komunikat}”:\n{wyjscie}")
         if testy is None:
             if wynik.returncode == 0:
-                nie(f"{' '.join(argumenty)}: konfiguracja się udała, oczekiwano błędu")
-            print(f"{' '.join(argumenty)}: błąd konfiguracji z „{komunikat}”")
-            return
+                nie(f"{opis}: konfiguracja się udała, oczekiwano błędu")
+            return f"{opis}: błąd konfiguracji z „{komunikat}”"
         if wynik.returncode != 0:
-            nie(f"{' '.join(argumenty)}: konfiguracja nieudana:\n{wyjscie}")
-        pliki = kompilacje(budowanie)
-        zrodla_programu = {p for p in pliki if os.path.relpath(p, zrodla).startswith("src" + os.sep)}
-        testowe = sorted(p for p in pliki if os.path.relpath(p, zrodla).startswith("tests" + os.sep))
-        if os.path.join(zrodla, "src", "main.cpp") not in zrodla_programu:
-            nie(f"{' '.join(argumenty)}: program się nie buduje: {sorted(pliki)}")
+            nie(f"{opis}: konfiguracja nieudana:\n{wyjscie}")
+        programu, testowe = kompilacje(budowanie, zrodla)
         zarejestrowane = zarejestrowane_testy(ctest, budowanie)
+        if "src/main.cpp" not in programu:
+            nie(f"{opis}: program się nie buduje")
         if bool(testowe) != testy or bool(zarejestrowane) != testy:
-            nie(f"{' '.join(argumenty)}: testy {'oczekiwane' if testy else 'zbędne'}; kompilowane"
-                f" {testowe}, zarejestrowanych {len(zarejestrowane)}")
-        bez_zgodnego = sorted(p for p in zrodla_programu if pliki[p] != werror)
-        if bez_zgodnego:
-            nie(f"{' '.join(argumenty)}: -Werror {'brak' if werror else 'zbędne'} przy {bez_zgodnego}")
-    print(f"{' '.join(argumenty)}: program, testy {'są' if testy else 'wyłączone'},"
-          f" {'-Werror przy' if werror else 'bez -Werror przy'} każdej kompilacji src/")
+            nie(f"{opis}: testy {'oczekiwane' if testy else 'zbędne'}; kompilowane {testowe},"
+                f" zarejestrowanych {len(zarejestrowane)}")
+        niezgodne = sorted(p for p, z_werror in programu.items() if z_werror != werror)
+        if niezgodne:
+            nie(f"{opis}: -Werror {'brak' if werror else 'zbędne'} przy {niezgodne}")
+    return (f"{opis}: program, testy {'są' if testy else 'wyłączone'},"
+            f" {'-Werror przy' if werror else 'bez -Werror przy'} każdej kompilacji src/")
+
+
+def konfiguracja(zrodla, budowanie, cmake, ctest, generator, kompilator, *_):
+    # Rozpoznawanie testów w compile_commands.json działa: to budowanie je ma.
+    if not kompilacje(budowanie, zrodla)[1]:
+        nie(f"{budowanie}/compile_commands.json bez testów, choć ten test jest w nim")
+    rownolegle([functools.partial(konfiguracja_wiersz, wiersz, zrodla, cmake, ctest, generator, kompilator)
+                for wiersz in KONFIGURACJE])
 
 
 def presety_werror(zrodla, _budowanie, cmake, *_):
@@ -189,11 +216,10 @@ def presety_werror(zrodla, _budowanie, cmake, *_):
     presety = re.findall(r'^  "([^"]+)"', lista.stdout, re.MULTILINE)
     if not presety:
         nie(f"cmake --list-presets: {lista.stdout}{lista.stderr}")
-    bez = []
-    for preset in presety:
-        wynik = uruchom([cmake, "--preset", preset, "-N"], cwd=zrodla, env=srodowisko)
-        if 'KALENDARZ_WERROR="ON"' not in wynik.stdout:
-            bez.append(preset)
+    with concurrent.futures.ThreadPoolExecutor() as wykonawca:
+        wyniki = wykonawca.map(lambda preset: uruchom([cmake, "--preset", preset, "-N"], cwd=zrodla,
+                                                      env=srodowisko), presety)
+    bez = [preset for preset, wynik in zip(presety, wyniki) if 'KALENDARZ_WERROR="ON"' not in wynik.stdout]
     if bez:
         nie(f"presety bez KALENDARZ_WERROR=ON przy KALENDARZ_WERROR=ON w środowisku: {', '.join(bez)}")
     print(f"KALENDARZ_WERROR=ON w presetach: {', '.join(presety)}")
@@ -211,13 +237,18 @@ def odswiezanie(_zrodla, budowanie, cmake, ctest, *_):
                  if any("odswiez_przebiegi" in czesc for czesc in test.get("command", []))]
     if w_testach:
         nie(f"testy uruchamiają odświeżanie przebiegów: {', '.join(w_testach)}")
-    print("odświeżanie przebiegów: ani w budowaniu wszystkiego, ani w testach")
+    zgloszenia = os.path.join(budowanie, ZGLOSZENIA_Z_KONFIGURACJI)
+    if os.path.exists(zgloszenia):
+        with open(zgloszenia, encoding="utf-8") as plik:
+            nie(f"konfiguracja uruchomiła odświeżanie przebiegów: {plik.read().strip()}")
+    print("odświeżanie przebiegów: ani w budowaniu wszystkiego, ani w testach, ani w konfiguracji")
 
 
 SPRAWDZENIA = {
-    **{f"natywne.{skrypt}": functools.partial(natywne, skrypt) for skrypt in NATYWNE},
+    "natywne": functools.partial(natywne, ["odpornosc", "interaktywny"]),
+    "natywne_pulpit": functools.partial(natywne, ["pulpit"]),
     "sonda_terminala": sonda_terminala,
-    **{f"konfiguracja.{nazwa}": functools.partial(konfiguracja, nazwa) for nazwa in KONFIGURACJE},
+    "konfiguracja": konfiguracja,
     "presety_werror": presety_werror,
     "odswiezanie": odswiezanie,
 }
@@ -226,4 +257,7 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(SPRAWDZENIA))
         sys.exit(0)
-    SPRAWDZENIA[sys.argv[1]](*sys.argv[2:])
+    try:
+        SPRAWDZENIA[sys.argv[1]](*sys.argv[2:])
+    except Blad as blad:
+        sys.exit(f"BŁĄD: {blad}")
