@@ -102,10 +102,11 @@ def z_falszywym_prefiksem(polecenie, katalog):
     return [*polecenie[:-2], katalog, polecenie[-1]]
 
 
-# Skrypt, test, który pyta o emulator zawsze (nie tylko pod nim), i jak
+# Skrypt, test, który pyta o emulator zawsze (nie tylko pod nim; także
+# z AddressSanitizerem, który pomija część sprawdzeń wcześniej), i jak
 # podstawić fałszywy.
 NATYWNE = {
-    "odpornosc": ("odpornosc.brak_pamieci_na_linie", z_emulatorem_na_koncu),
+    "odpornosc": ("odpornosc.wejscie_zamkniete", z_emulatorem_na_koncu),
     "interaktywny": ("interaktywny.terminal_vmin0.pelna", z_emulatorem_na_koncu),
     "pulpit": ("pulpit.xterm", z_falszywym_prefiksem),
 }
