@@ -4,6 +4,14 @@
 # zmienia, zostaje nietknięty. Przebieg z wynikiem innym niż 0 przerywa całość.
 # Użycie: odswiez_przebiegi.sh PROGRAM KATALOG_PRZEBIEGÓW
 set -eu
+# Testy sprawdzają, że ani konfiguracja, ani budowanie, ani test tego nie
+# uruchamiają: przy tej zmiennej nic się nie zmienia, a uruchomienie zostaje
+# zgłoszone we wskazanym pliku.
+if [ -n "${KALENDARZ_ODSWIEZANIE_ZAKAZANE:-}" ]; then
+    echo "odswiez_przebiegi.sh $*" >>"$KALENDARZ_ODSWIEZANIE_ZAKAZANE"
+    echo "odswiez_przebiegi.sh: uruchomione w konfiguracji, budowaniu albo teście; nic nie zmienione" >&2
+    exit 1
+fi
 program=$1 katalog=$2
 nowe=$(mktemp) || exit 2
 trap 'rm -f "$nowe"' EXIT

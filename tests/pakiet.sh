@@ -3,7 +3,7 @@
 # „budowanie” robi pakiet źródłowy i binarny z archiwum wydania (archiwum.sh,
 # bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
-# Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest ŹRÓDŁA KATALOG
+# Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest|wybor_testow ŹRÓDŁA KATALOG
 set -euo pipefail
 POMINIETY=77
 krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
@@ -298,6 +298,52 @@ reprotest_() {
     echo "reprotest: $((SECONDS - start)) s"
 }
 
+# Które testy uruchamia budowanie pakietu (bez nocheck), a które nie: te
+# z pulpitem (X) i te, które same budują pakiet. debian/rules wykonuje się
+# naprawdę (dh build), ale na małym projekcie CMake z testami o etykietach
+# tego programu, z których każdy tylko zapisuje, że ruszył; nocheck (opcja
+# i profil) nie uruchamia żadnego i wyłącza testy w konfiguracji.
+ETYKIETY_TESTOW='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia pulpit pakiet zabezpieczenia;pulpit'
+W_PAKIECIE='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia'
+
+wybor_testow() {
+    wymagaj_pakietu
+    local proba="$katalog/wybor-testow" przypadek nazwa srodowisko oczekiwane przelacznik etykiety numer
+    local obj uruchomione
+    # Nazwa, środowisko budowania, etykiety uruchomionych testów, KALENDARZ_TESTS.
+    for przypadek in "zwykle||$W_PAKIECIE|" "opcja|DEB_BUILD_OPTIONS=nocheck||OFF" \
+        "profil|DEB_BUILD_PROFILES=nocheck||OFF"; do
+        IFS='|' read -r nazwa srodowisko oczekiwane przelacznik <<<"$przypadek"
+        rm -rf "$proba"
+        mkdir -p "$proba"
+        cp -r "$katalog"/kalendarz-*/debian "$proba/"
+        {
+            echo 'cmake_minimum_required(VERSION 3.25)'
+            echo 'project(wybor_testow NONE)'
+            echo 'file(WRITE ${CMAKE_BINARY_DIR}/przelacznik "${KALENDARZ_TESTS}")'
+            echo 'file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/uruchomione)'
+            echo 'enable_testing()'
+            numer=0
+            for etykiety in $ETYKIETY_TESTOW; do
+                numer=$((numer + 1))
+                echo "add_test(NAME t$numer COMMAND \${CMAKE_COMMAND} -E touch \${CMAKE_BINARY_DIR}/uruchomione/${etykiety//;/+})"
+                echo "set_tests_properties(t$numer PROPERTIES LABELS \"$etykiety\")"
+            done
+        } >"$proba/CMakeLists.txt"
+        # shellcheck disable=SC2086 # puste środowisko to brak słowa
+        (cd "$proba" && env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES $srodowisko debian/rules build) \
+            >"$proba.log" 2>&1 || { tail -n 30 "$proba.log"; blad "debian/rules build ($nazwa) na próbnym projekcie"; }
+        obj=$(echo "$proba"/obj-*)
+        uruchomione=$(find "$obj/uruchomione" -mindepth 1 -printf "%f\n" | sort | tr "\n" " ")
+        [ "$uruchomione" = "$(tr ' ' '\n' <<<"$oczekiwane" | sed '/^$/d' | sort | tr '\n' ' ')" ] ||
+            blad "budowanie pakietu ($nazwa) uruchomiło testy z etykietami: ${uruchomione:-żadne}; oczekiwane: ${oczekiwane:-żadne}"
+        [ "$(cat "$obj/przelacznik")" = "$przelacznik" ] ||
+            blad "budowanie pakietu ($nazwa): KALENDARZ_TESTS=$(cat "$obj/przelacznik"), oczekiwane: ${przelacznik:-(nie ustawione)}"
+        echo "budowanie pakietu ($nazwa): testy z etykietami ${oczekiwane:-żadne}, KALENDARZ_TESTS=${przelacznik:-(nie ustawione)}"
+    done
+    rm -rf "$proba" "$proba.log"
+}
+
 case $krok in
     budowanie) budowanie ;;
     archiwum) archiwum ;;
@@ -306,5 +352,6 @@ case $krok in
     zawartosc) zawartosc ;;
     autopkgtest) autopkgtest_ ;;
     reprotest) reprotest_ ;;
+    wybor_testow) wybor_testow ;;
     *) blad "nieznany krok $krok" ;;
 esac

@@ -602,37 +602,94 @@ private:
     std::ostream* staryTie = nullptr;
 };
 
-TEST_F(CalyPrzebieg, UdanyOddajeResztePoZamknieciu)
+// Koniec przebiegu: odczyty (zamykający ENTER w tym samym bloku co reszta
+// odpowiedzi albo osobno, jak z terminala), błędy close i lseek, wynik,
+// komunikat i wywołania; każde "pisz …" w dzienniku skrócone do "pisz".
+// Wyjście zamyka się dopiero po zamykającym klawiszu, a reszta wejścia wraca
+// do pliku dopiero po udanym zamknięciu, przed komunikatami.
+struct KoniecPrzebiegu {
+    const char* nazwa;
+    bool enterOsobno;
+    int bladZamkniecia;
+    int bladPrzesuniecia;
+    int wynik;
+    std::string bledy;
+    std::vector<std::string> dziennik;
+};
+
+void PrintTo(const KoniecPrzebiegu& przypadek, std::ostream* strumien)
 {
-    EXPECT_EQ(przebieg(*this), 0);
-    EXPECT_EQ(bledy.str(), "");
-    EXPECT_TRUE(zapisane.ends_with(std::string(teksty::zamkniecie) + "\n"));
-    ASSERT_GE(dziennik.size(), 2U);
-    EXPECT_EQ(dziennik[dziennik.size() - 2], "zamknij");
-    // Porównanie liczby, nie sklejonego tekstu: g++ 12 przy -O2 na armhf
-    // ostrzega fałszywie (-Wrestrict) przy "…" + std::string.
-    EXPECT_EQ(dziennik.back().substr(0, 9), "przesun -");
-    EXPECT_EQ(dziennik.back().substr(9), std::to_string(dalszyTekst.size()));
+    *strumien << przypadek.nazwa;
 }
 
-// Błąd zapisu, który zgłasza dopiero close (NFS, FUSE): wszystko już zapisane,
-// a mimo to przebieg jest nieudany, więc reszty wejścia nie oddaje.
-TEST_F(CalyPrzebieg, BladZamknieciaNieCofaWejscia)
+class CalyPrzebiegKoniec : public CalyPrzebieg,
+                           public ::testing::WithParamInterface<KoniecPrzebiegu> {};
+
+TEST_P(CalyPrzebiegKoniec, ZamykaPoEnterIOddajeResztePoZamknieciu)
 {
-    EXPECT_EQ(przebieg(*this), 0);
+    // Wyjście udanego przebiegu: błąd zamknięcia lub cofania niczego w nim nie zmienia.
+    ASSERT_EQ(przebieg(*this), 0);
     const std::string calosc = zapisane;
     dziennik.clear();
     zapisane.clear();
-    odczyty = {bajty(std::string(odpowiedzi) + std::string(dalszyTekst))};
-    bladZamkniecia = EIO;
+    if (GetParam().enterOsobno) {
+        const std::size_t bezEnter = odpowiedzi.size() - 1;
+        odczyty = {bajty(std::string(odpowiedzi.substr(0, bezEnter))),
+                   bajty(std::string(odpowiedzi.substr(bezEnter)) + std::string(dalszyTekst))};
+    } else {
+        odczyty = {bajty(std::string(odpowiedzi) + std::string(dalszyTekst))};
+    }
+    bladZamkniecia = GetParam().bladZamkniecia;
+    bladPrzesuniecia = GetParam().bladPrzesuniecia;
 
-    EXPECT_EQ(przebieg(*this), 1);
-    EXPECT_EQ(bledy.str(), "kalendarz: błąd zapisu: Input/output error\n");
+    EXPECT_EQ(przebieg(*this), GetParam().wynik);
+    EXPECT_EQ(bledy.str(), GetParam().bledy);
     EXPECT_EQ(zapisane, calosc);
-    EXPECT_EQ(dziennik.back(), "zamknij");
-    EXPECT_EQ(std::count_if(dziennik.begin(), dziennik.end(),
-                            [](const std::string& w) { return w.starts_with("przesun"); }),
-              0);
+    EXPECT_TRUE(odczyty.empty());
+    for (std::string& wywolanie : dziennik) {
+        if (wywolanie.starts_with("pisz ")) {
+            wywolanie = "pisz";
+        }
+    }
+    EXPECT_EQ(dziennik, GetParam().dziennik);
 }
+
+// Dalszy tekst ma 16 bajtów: o tyle udany przebieg cofa wejście.
+static_assert(dalszyTekst.size() == 16);
+
+INSTANTIATE_TEST_SUITE_P(
+    Przypadki, CalyPrzebiegKoniec,
+    ::testing::Values(
+        KoniecPrzebiegu{
+            "udany", false, 0, 0, 0, "", {"pisz", "czytaj", "pisz", "zamknij", "przesun -16"}},
+        // Z terminala ENTER przychodzi osobno: wyjście zamyka się dopiero po nim.
+        KoniecPrzebiegu{"enterOsobno",
+                        true,
+                        0,
+                        0,
+                        0,
+                        "",
+                        {"pisz", "czytaj", "pisz", "czytaj", "zamknij", "przesun -16"}},
+        // Błąd zapisu, który zgłasza dopiero close (NFS, FUSE): przebieg jest
+        // nieudany, więc reszty wejścia nie oddaje; na ENTER i tak czeka.
+        KoniecPrzebiegu{"bladZamkniecia",
+                        true,
+                        EIO,
+                        0,
+                        1,
+                        std::string(teksty::bladZapisu) + "Input/output error\n",
+                        {"pisz", "czytaj", "pisz", "czytaj", "zamknij"}},
+        // Potoku nie da się przesunąć: to nie błąd.
+        KoniecPrzebiegu{
+            "potok", false, 0, ESPIPE, 0, "", {"pisz", "czytaj", "pisz", "zamknij", "przesun -16"}},
+        // Nieudane cofnięcie pliku to błąd odczytu, z komunikatem.
+        KoniecPrzebiegu{"nieudanePrzesuniecie",
+                        false,
+                        0,
+                        EINVAL,
+                        1,
+                        std::string(teksty::bladOdczytu) + "Invalid argument\n",
+                        {"pisz", "czytaj", "pisz", "zamknij", "przesun -16"}}),
+    nazwaPrzypadku);
 
 } // namespace

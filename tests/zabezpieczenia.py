@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Zabezpieczenia samych testów i budowania: to, czego inne testy nie widzą,
+bo na dobrej maszynie i przy dobrym budowaniu po prostu nie zachodzi.
+
+Użycie: zabezpieczenia.py --lista
+       zabezpieczenia.py NAZWA_SPRAWDZENIA ŹRÓDŁA KATALOG_BUDOWANIA CMAKE CTEST GENERATOR KOMPILATOR [SONDA]
+
+natywne, natywne_pulpit: test każdego skryptu (odpornosc, interaktywny;
+pulpit) dokładnie tak, jak zarejestrował go ctest, ale z fałszywym emulatorem:
+program zbudowany natywnie (--natywne) ma wtedy dać błąd wykrywania, a nie
+pominięcie.
+sonda_terminala: sonda mówi „terminal” dla pseudoterminala na wejściu, a nie
+dla pliku, bez względu na wyjście.
+konfiguracja: KALENDARZ_TESTS (ON bez GoogleTest to błąd, AUTO bez niego
+buduje sam program i to mówi, OFF żadnego testu) i KALENDARZ_WERROR (-Werror
+przy każdej kompilacji src/); same konfiguracje w katalogu tymczasowym.
+presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone.
+odswiezanie: polecenia odświeżania przebiegów nie uruchamia ani budowanie
+wszystkiego (na sucho), ani żaden test, ani konfiguracja; samego odświeżania
+to sprawdzenie nie uruchamia.
+"""
+
+import concurrent.futures
+import functools
+import json
+import os
+import pty
+import re
+import subprocess
+import sys
+import tempfile
+
+from odpornosc import LIMIT_S, POMINIETY, SONDA_BEZ_TERMINALA
+
+# Tu konfiguracja (CMakeLists.txt) każe zgłaszać uruchomienia
+# tests/odswiez_przebiegi.sh: skrypt niczego wtedy nie zmienia, dopisuje linię
+# i kończy się błędem.
+ZGLOSZENIA_Z_KONFIGURACJI = "odswiezanie-w-konfiguracji"
+
+
+class Blad(Exception):
+    pass
+
+
+def nie(opis):
+    raise Blad(opis)
+
+
+def rownolegle(wiersze):
+    """Wiersze tabeli jednego sprawdzenia naraz (ctest uruchamia testy po kolei,
+    a tu czeka się głównie na podprocesy); każdy zwraca opis albo zgłasza Blad."""
+    with concurrent.futures.ThreadPoolExecutor() as wykonawca:
+        wyniki = [wykonawca.submit(wiersz) for wiersz in wiersze]
+    bledy = 0
+    for wynik in wyniki:
+        try:
+            print(wynik.result())
+        except Blad as blad:
+            print(f"BŁĄD: {blad}")
+            bledy += 1
+    if bledy:
+        sys.exit(1)
+
+
+def uruchom(polecenie, **opcje):
+    return subprocess.run(polecenie, capture_output=True, text=True, timeout=LIMIT_S, **opcje)
+
+
+def zarejestrowane_testy(ctest, budowanie):
+    wynik = uruchom([ctest, "--show-only=json-v1", "--test-dir", budowanie])
+    if wynik.returncode != 0:
+        nie(f"ctest --show-only: {wynik.stderr}")
+    return json.loads(wynik.stdout)["tests"]
+
+
+def srodowisko_testu(test):
+    srodowisko = dict(os.environ)
+    for wlasnosc in test.get("properties", []):
+        if wlasnosc["name"] == "ENVIRONMENT":
+            srodowisko.update(wpis.split("=", 1) for wpis in wlasnosc["value"])
+    return srodowisko
+
+
+# Fałszywy emulator: powłoka, która uruchamia program jako swoje dziecko, więc
+# /proc/PID/exe pokazuje powłokę, jak przy qemu-user.
+FALSZYWY_EMULATOR = ["sh", "-c", '"$@"; exit $?', "falszywy-emulator"]
+
+
+def z_emulatorem_na_koncu(polecenie, _):
+    return [*polecenie, *FALSZYWY_EMULATOR]
+
+
+def z_falszywym_prefiksem(polecenie, katalog):
+    """pulpit.py [--natywne] PREFIKS TERMINAL: PREFIKS/bin/kalendarz to skrypt
+    powłoki, więc jądro wykonuje powłokę, a nie ten plik."""
+    bin_ = os.path.join(katalog, "bin")
+    os.makedirs(bin_)
+    program = os.path.join(bin_, "kalendarz")
+    with open(program, "w", encoding="utf-8") as plik:
+        plik.write("#!/bin/sh\ncat >/dev/null\n")
+    os.chmod(program, 0o755)
+    return [*polecenie[:-2], katalog, polecenie[-1]]
+
+
+# Skrypt, test, który pyta o emulator zawsze (nie tylko pod nim; także
+# z AddressSanitizerem, który pomija część sprawdzeń wcześniej), i jak
+# podstawić fałszywy.
+NATYWNE = {
+    "odpornosc": ("odpornosc.wejscie_zamkniete", z_emulatorem_na_koncu),
+    "interaktywny": ("interaktywny.terminal_vmin0.pelna", z_emulatorem_na_koncu),
+    "pulpit": ("pulpit.xterm", z_falszywym_prefiksem),
+}
+
+
+def natywny_wiersz(skrypt, testy):
+    nazwa, podstaw = NATYWNE[skrypt]
+    if nazwa not in testy:
+        nie(f"brak testu {nazwa}")
+    test = testy[nazwa]
+    with tempfile.TemporaryDirectory() as katalog:
+        polecenie = podstaw(test["command"], katalog)
+        wynik = uruchom(polecenie, env=srodowisko_testu(test), stdin=subprocess.DEVNULL)
+    wyjscie = (wynik.stdout + wynik.stderr).strip()
+    if wynik.returncode == POMINIETY and "pominięte: brak" in wyjscie:
+        print(f"natywne_pulpit: {wyjscie.splitlines()[-1]}")
+        sys.exit(POMINIETY)
+    if wynik.returncode in (0, POMINIETY) or "błąd wykrywania emulatora" not in wyjscie:
+        nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano błędu"
+            f" wykrywania (czy ctest podaje --natywne i czy skrypt go słucha?): {wyjscie}")
+    return f"{nazwa} z fałszywym emulatorem: błąd wykrywania, jak trzeba"
+
+
+def natywne(skrypty, _zrodla, budowanie, _cmake, ctest, *_):
+    testy = {test["name"]: test for test in zarejestrowane_testy(ctest, budowanie)}
+    rownolegle([functools.partial(natywny_wiersz, skrypt, testy) for skrypt in skrypty])
+
+
+def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator, sonda):
+    """Wejście i wyjście sondy: terminal widać tylko na wejściu (deskryptor 0)."""
+    glowny, podrzedny = pty.openpty()
+    try:
+        with tempfile.TemporaryFile() as plik:
+            przypadki = [("pseudoterminal na wejściu, plik na wyjściu", podrzedny, plik, 0),
+                         ("plik na wejściu, pseudoterminal na wyjściu", plik, podrzedny, SONDA_BEZ_TERMINALA)]
+            for opis, wejscie, wyjscie, oczekiwany in przypadki:
+                wynik = subprocess.run([sonda], stdin=wejscie, stdout=wyjscie, stderr=subprocess.PIPE,
+                                       timeout=LIMIT_S, check=False)
+                if wynik.returncode != oczekiwany:
+                    nie(f"sonda, {opis}: wynik {wynik.returncode}, oczekiwano {oczekiwany}"
+                        f" ({wynik.stderr.decode(errors='replace').strip()})")
+                print(f"sonda, {opis}: wynik {oczekiwany}")
+    finally:
+        os.close(podrzedny)
+        os.close(glowny)
+
+
+# Konfiguracje: argumenty, komunikat w wyjściu CMake (None: konfiguracja się
+# nie udaje), czy są testy, czy -Werror przy kompilacjach src/. Z testami jest
+# samo budowanie, w którym idzie ten test.
+BEZ_GTEST = "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"
+KONFIGURACJE = [
+    (["-DKALENDARZ_TESTS=ON", BEZ_GTEST], "Testy wymagają GoogleTest", None, None),
+    (["-DKALENDARZ_TESTS=AUTO", BEZ_GTEST], "Testy wyłączone: brak GoogleTest", False, False),
+    (["-DKALENDARZ_TESTS=OFF", "-DKALENDARZ_WERROR=ON"], "", False, True),
+]
+
+
+def kompilacje(katalog, zrodla):
+    """Kompilowane pliki src/ i tests/ (ścieżki względem źródeł) i czy z -Werror."""
+    with open(os.path.join(katalog, "compile_commands.json"), encoding="utf-8") as plik:
+        wpisy = json.load(plik)
+    pliki = {os.path.relpath(wpis["file"], zrodla): "-Werror" in wpis["command"].split() for wpis in wpisy}
+    return ({p: w for p, w in pliki.items() if p.startswith("src/")},
+            sorted(p for p in pliki if p.startswith("tests/")))
+
+
+def konfiguracja_wiersz(wiersz, zrodla, cmake, ctest, generator, kompilator):
+    argumenty, komunikat, testy, werror = wiersz
+    opis = " ".join(argumenty)
+    with tempfile.TemporaryDirectory() as budowanie:
+        wynik = uruchom([cmake, "-S", zrodla, "-B", budowanie, "-G", generator,
+                         f"-DCMAKE_CXX_COMPILER={kompilator}", *argumenty])
+        wyjscie = wynik.stdout + wynik.stderr
+        if komunikat not in wyjscie:
+            nie(f"{opis}: w wyjściu CMake brak „{komunikat}”:\n{wyjscie}")
+        if testy is None:
+            if wynik.returncode == 0:
+                nie(f"{opis}: konfiguracja się udała, oczekiwano błędu")
+            return f"{opis}: błąd konfiguracji z „{komunikat}”"
+        if wynik.returncode != 0:
+            nie(f"{opis}: konfiguracja nieudana:\n{wyjscie}")
+        programu, testowe = kompilacje(budowanie, zrodla)
+        zarejestrowane = zarejestrowane_testy(ctest, budowanie)
+        if "src/main.cpp" not in programu:
+            nie(f"{opis}: program się nie buduje")
+        if bool(testowe) != testy or bool(zarejestrowane) != testy:
+            nie(f"{opis}: testy {'oczekiwane' if testy else 'zbędne'}; kompilowane {testowe},"
+                f" zarejestrowanych {len(zarejestrowane)}")
+        niezgodne = sorted(p for p, z_werror in programu.items() if z_werror != werror)
+        if niezgodne:
+            nie(f"{opis}: -Werror {'brak' if werror else 'zbędne'} przy {niezgodne}")
+    return (f"{opis}: program, testy {'są' if testy else 'wyłączone'},"
+            f" {'-Werror przy' if werror else 'bez -Werror przy'} każdej kompilacji src/")
+
+
+def konfiguracja(zrodla, budowanie, cmake, ctest, generator, kompilator, *_):
+    # Rozpoznawanie testów w compile_commands.json działa: to budowanie je ma.
+    if not kompilacje(budowanie, zrodla)[1]:
+        nie(f"{budowanie}/compile_commands.json bez testów, choć ten test jest w nim")
+    rownolegle([functools.partial(konfiguracja_wiersz, wiersz, zrodla, cmake, ctest, generator, kompilator)
+                for wiersz in KONFIGURACJE])
+
+
+def presety_werror(zrodla, _budowanie, cmake, *_):
+    srodowisko = {**os.environ, "KALENDARZ_WERROR": "ON"}
+    lista = uruchom([cmake, "--list-presets"], cwd=zrodla, env=srodowisko)
+    presety = re.findall(r'^  "([^"]+)"', lista.stdout, re.MULTILINE)
+    if not presety:
+        nie(f"cmake --list-presets: {lista.stdout}{lista.stderr}")
+    with concurrent.futures.ThreadPoolExecutor() as wykonawca:
+        wyniki = wykonawca.map(lambda preset: uruchom([cmake, "--preset", preset, "-N"], cwd=zrodla,
+                                                      env=srodowisko), presety)
+    bez = [preset for preset, wynik in zip(presety, wyniki) if 'KALENDARZ_WERROR="ON"' not in wynik.stdout]
+    if bez:
+        nie(f"presety bez KALENDARZ_WERROR=ON przy KALENDARZ_WERROR=ON w środowisku: {', '.join(bez)}")
+    print(f"KALENDARZ_WERROR=ON w presetach: {', '.join(presety)}")
+
+
+def odswiezanie(_zrodla, budowanie, cmake, ctest, *_):
+    # Budowanie wszystkiego na sucho (make i ninja: -n): polecenia celów,
+    # które by się wykonały, bez wykonania żadnego.
+    na_sucho = uruchom([cmake, "--build", budowanie, "--", "-n"])
+    if na_sucho.returncode != 0:
+        nie(f"budowanie na sucho: {na_sucho.stdout}{na_sucho.stderr}")
+    if "odswiez_przebiegi" in na_sucho.stdout:
+        nie("budowanie wszystkiego odświeża przebiegi (cel odswiez_przebiegi w ALL)")
+    w_testach = [test["name"] for test in zarejestrowane_testy(ctest, budowanie)
+                 if any("odswiez_przebiegi" in czesc for czesc in test.get("command", []))]
+    if w_testach:
+        nie(f"testy uruchamiają odświeżanie przebiegów: {', '.join(w_testach)}")
+    zgloszenia = os.path.join(budowanie, ZGLOSZENIA_Z_KONFIGURACJI)
+    if os.path.exists(zgloszenia):
+        with open(zgloszenia, encoding="utf-8") as plik:
+            nie(f"konfiguracja uruchomiła odświeżanie przebiegów: {plik.read().strip()}")
+    print("odświeżanie przebiegów: ani w budowaniu wszystkiego, ani w testach, ani w konfiguracji")
+
+
+SPRAWDZENIA = {
+    "natywne": functools.partial(natywne, ["odpornosc", "interaktywny"]),
+    "natywne_pulpit": functools.partial(natywne, ["pulpit"]),
+    "sonda_terminala": sonda_terminala,
+    "konfiguracja": konfiguracja,
+    "presety_werror": presety_werror,
+    "odswiezanie": odswiezanie,
+}
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--lista"]:
+        print("\n".join(SPRAWDZENIA))
+        sys.exit(0)
+    try:
+        SPRAWDZENIA[sys.argv[1]](*sys.argv[2:])
+    except Blad as blad:
+        sys.exit(f"BŁĄD: {blad}")
