@@ -118,6 +118,11 @@ gsettings set \\
     bold-is-bright true
 """
 
+# Usługi, które terminal uruchamia przez magistralę, a które okna nie otwierają:
+# gdy zostały tylko one, okna już nie będzie (Ptyxis z programem, który kończy
+# się od razu, zostawia dconf-service).
+BEZ_OKNA = {"dconf-service"}
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -132,13 +137,24 @@ class BladSrodowiska(Exception):
 class Terminal:
     """Czym terminale się różnią: program w PATH, okno, proces okna, usługi."""
 
-    def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False):
+    def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False,
+                 porada=None, porada_w_podreczniku=None, wpis_terminalu=None):
         self.nazwa = nazwa
         self.programy = programy  # dowiązania w PATH testu
         self.klasa = klasa  # nazwa klasy okna (xdotool search --classname)
         self.proces_okna = proces_okna  # program procesu, do którego należy okno
         self.uslugi = set(uslugi)  # programy, które mogą przeżyć okno
         self.magistrala = magistrala
+        # Polecenia, po których nagłówek i zamykające pytanie mają być szare:
+        # tekst albo blok poleceń zainstalowanego podręcznika z tym napisem.
+        self.porada = porada
+        self.porada_w_podreczniku = porada_w_podreczniku
+        # Wpis terminalu, który ma wybrać xdg-terminal-exec: GLib z Debianu 13
+        # pyta go przed wszystkimi terminalami ze swojej listy.
+        self.wpis_terminalu = wpis_terminalu
+
+    def czy_porada(self):
+        return self.porada is not None or self.porada_w_podreczniku is not None
 
 
 TERMINALE = {
@@ -148,7 +164,14 @@ TERMINALE = {
     "gnome-terminal": Terminal("gnome-terminal", ["gnome-terminal"],
                                "^(gnome-terminal-server|org[.]gnome[.]Terminal)$",
                                "gnome-terminal-server",
-                               uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True),
+                               uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True,
+                               porada=JASNY_POGRUBIONY),
+    # Ptyxis (GTK 4) otwiera z menu tylko xdg-terminal-exec: GLib go nie zna.
+    # Program działa w nim jako dziecko ptyxis-agent.
+    "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"], "^(ptyxis|org[.]gnome[.]Ptyxis)$",
+                       "ptyxis", uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
+                       porada_w_podreczniku="org.gnome.Ptyxis",
+                       wpis_terminalu="org.gnome.Ptyxis.desktop"),
 }
 
 
@@ -302,6 +325,24 @@ def paski_po_rozmowie(pogrubiony):
             + [("żółty", len(linia)) for linia in BLOK] + [(pogrubiony, len(ZAMKNIECIE))])
 
 
+def bloki_polecen(strona):
+    """Bloki poleceń powłoki ze strony podręcznika, jak ją widzi użytkownik:
+    linie od „$ ”, z liniami kontynuacji po „\\” na końcu."""
+    bloki, blok, dalej = [], [], False
+    for linia in strona.splitlines() + [""]:
+        tekst = linia.strip()
+        if dalej:
+            blok.append(linia)
+        elif tekst.startswith("$ "):
+            blok.append(tekst[2:])
+        else:
+            if blok:
+                bloki.append("\n".join(blok) + "\n")
+            blok = []
+        dalej = bool(blok) and tekst.endswith("\\")
+    return bloki
+
+
 def dzieci(rodzic):
     """Żyjące procesy, których rodzicem jest podany proces."""
     wynik = []
@@ -402,7 +443,21 @@ class Pulpit:
             # Domyślny motyw Debiana (jasne okno), niezależnie od ustawień w /etc.
             GTK_THEME="Adwaita",
             # Bez magistrali sesji, jak w czystym korzeniu: GLib nie uruchamia jej sam.
-            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"))
+            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"),
+            # To samo dla GTK 4: bez magistrali dostępności i bez GL, którego
+            # Xvfb nie musi mieć; piksele liter są te same.
+            GTK_A11Y="none",
+            GSK_RENDERER="cairo")
+        if terminal.wpis_terminalu:
+            # Wybór terminalu tak, jak robi to użytkownik (xdg-terminals.list);
+            # xdg-terminal-exec to skrypt powłoki, który potrzebuje tr, md5sum
+            # i innych narzędzi, więc PATH systemu idzie za katalogiem testu.
+            # Okno i tak sprawdzamy po procesie terminalu.
+            konfiguracja = os.path.join(dom, ".config")
+            os.mkdir(konfiguracja)
+            with open(os.path.join(konfiguracja, "xdg-terminals.list"), "w") as plik:
+                plik.write(terminal.wpis_terminalu + "\n")
+            self.env["PATH"] += os.pathsep + os.environ.get("PATH", os.defpath)
         if terminal.magistrala:
             self.uruchom_magistrale()
 
@@ -483,11 +538,15 @@ class Pulpit:
         self.czekaj(lambda: not self.uruchomione(), "sprzątnięte procesy z wpisu")
 
     def program_w_oknie(self, proces):
-        """Proces programu z instalacji, którego rodzicem jest proces okna, albo None."""
+        """Proces programu z instalacji, potomek procesu okna (Ptyxis uruchamia
+        go przez ptyxis-agent), albo None."""
         program = os.path.realpath(os.path.join(self.prefiks, "bin", "kalendarz"))
-        for pid in dzieci(proces):
+        kolejka = dzieci(proces)
+        while kolejka:
+            pid = kolejka.pop()
             if program_procesu(pid) == program:
                 return pid
+            kolejka += dzieci(pid)
         return None
 
     def zamknij(self):
@@ -506,15 +565,31 @@ class Pulpit:
         except ChildProcessError:
             pass
 
-    def wlacz_jasny_pogrubiony(self):
-        """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
-        # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
-        env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
-        wynik = subprocess.run([self.programy["sh"], "-ec", JASNY_POGRUBIONY], env=env,
+    def porada(self):
+        """Polecenia, które włączają jasny pogrubiony tekst w tym terminalu."""
+        if self.terminal.porada is not None:
+            return self.terminal.porada
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(self.prefiks, "share", "man"),
+                   MANPAGER="cat", PAGER="cat", MANWIDTH="80")
+        wynik = subprocess.run([self.programy["man"], "kalendarz"], env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                timeout=LIMIT_S)
         if wynik.returncode != 0:
-            raise Niepowodzenie(f"polecenie z podręcznika: {wynik.returncode} {wynik.stderr}")
+            raise BladSrodowiska(f"man kalendarz: {wynik.returncode} {wynik.stderr}")
+        bloki = [b for b in bloki_polecen(wynik.stdout) if self.terminal.porada_w_podreczniku in b]
+        if len(bloki) != 1:
+            raise Niepowodzenie(f"w podręczniku nie jeden blok poleceń z"
+                                f" {self.terminal.porada_w_podreczniku}, tylko {len(bloki)}:"
+                                f" {bloki}")
+        return bloki[0]
+
+    def wlacz_jasny_pogrubiony(self, polecenia):
+        """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
+        # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
+        env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
+        return subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=LIMIT_S)
 
     def przebieg(self, wpis, numer, pogrubiony="niewidoczny"):
         """Uruchamia wpis z menu i rozmawia z programem w oknie terminalu."""
@@ -548,7 +623,7 @@ class Pulpit:
             okna = self.okna()
             if okna:
                 return okna[0]
-            if not self.uruchomione():
+            if all(os.path.basename(program_procesu(pid)) in BEZ_OKNA for pid in self.uruchomione()):
                 raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
@@ -556,7 +631,8 @@ class Pulpit:
             okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
         except Niepowodzenie as blad:
             # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
-            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione()]
+            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione()
+                       if os.path.basename(program_procesu(pid)) not in BEZ_OKNA]
             if not procesy:
                 raise
             raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
@@ -725,6 +801,8 @@ def potrzebne_programy(terminal):
         nazwy.append("cat")
     if terminal.magistrala:
         nazwy += ["dbus-daemon", "xwd", "gsettings", "sh", "tr"]
+    if terminal.porada_w_podreczniku:
+        nazwy.append("man")
     programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
     brak = [nazwa for nazwa, sciezka in programy.items() if not sciezka]
     return programy, brak
@@ -768,11 +846,23 @@ def main():
             pulpit = Pulpit(katalog, prefiks, terminal, programy)
             print(f"wpis {wpis}, ekran {pulpit.ekran_x}, terminal {terminal.nazwa}")
             try:
+                if terminal.porada_w_podreczniku:
+                    # Podręcznik: profil powstaje dopiero przy pierwszym otwarciu.
+                    polecenia = pulpit.porada()
+                    print(f"polecenia z podręcznika:\n{polecenia}", end="")
+                    wynik = pulpit.wlacz_jasny_pogrubiony(polecenia)
+                    if wynik.returncode == 0:
+                        raise Niepowodzenie("polecenia z podręcznika udały się przed pierwszym"
+                                            f" otwarciem {terminal.nazwa}")
+                    print(f"przed pierwszym otwarciem kończą się błędem: {wynik.stderr.strip()}")
                 pulpit.przebieg(wpis, 0)
                 print("wpis z menu: pytania, żółta lista i zamknięte okno po ENTER")
-                if terminal.nazwa == "gnome-terminal":
+                if terminal.czy_porada():
                     pulpit.sprzataj()
-                    pulpit.wlacz_jasny_pogrubiony()
+                    wynik = pulpit.wlacz_jasny_pogrubiony(pulpit.porada())
+                    if wynik.returncode != 0:
+                        raise Niepowodzenie(f"polecenie z podręcznika: {wynik.returncode}"
+                                            f" {wynik.stderr}")
                     pulpit.przebieg(wpis, "jasny", pogrubiony="szary")
                     print("po poleceniu z podręcznika nagłówek i zamykające pytanie są szare")
             except Niepowodzenie as blad:
