@@ -53,6 +53,7 @@ Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
   gnome-terminal. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
 
+import collections
 import colorsys
 import ctypes
 import os
@@ -273,21 +274,51 @@ def paski(dane):
     return sorted((p for p in gotowe if p[1] - p[0] >= MIN_WYSOKOSC), key=lambda p: (p[0], p[2])), wiersze
 
 
-def barwa_paska(wiersze, pasek):
-    """Nazwa barwy liter na pasku: z nasyconych pikseli, inaczej szary albo niewidoczny."""
+def luminancja(piksel):
+    """Względna luminancja piksela sRGB, jak w WCAG."""
+    wynik = 0.0
+    for waga, skladowa in zip((0.2126, 0.7152, 0.0722), piksel):
+        v = skladowa / 255
+        wynik += waga * (v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4)
+    return wynik
+
+
+def kontrast_paska(wiersze, pasek):
+    """Kontrast (jak w WCAG: 1 to brak różnicy, 21 biel na czerni) najbardziej
+    odmiennego piksela paska z jego tłem, czyli najczęstszym pikselem."""
     y0, y1, x0, x1 = pasek
-    suma, ile, najjasniejszy = [0, 0, 0], 0, 0
+    piksele = collections.Counter()
+    for y in range(y0, y1):
+        piksele.update(zip(*(kanal[x0:x1] for kanal in wiersze[y])))
+    tlo = luminancja(piksele.most_common(1)[0][0]) + 0.05
+    return max(max(luminancja(p) + 0.05, tlo) / min(luminancja(p) + 0.05, tlo) for p in piksele)
+
+
+# Szare litery na czarnym pasku: poniżej pierwszego progu ich nie widać,
+# od drugiego są czytelne (po poradzie z podręcznika GNOME Terminal i Ptyxis
+# mają 2,5–2,8), pomiędzy ledwo (MATE Terminal, Tilix: około 1,7).
+NIEWIDOCZNY_PONIZEJ = 1.2
+WIDOCZNY_OD = 2.0
+
+
+def barwa_paska(wiersze, pasek):
+    """Nazwa barwy liter na pasku: z nasyconych pikseli, inaczej szary,
+    ledwo widoczny albo niewidoczny, z kontrastu z tłem paska."""
+    y0, y1, x0, x1 = pasek
+    suma, ile = [0, 0, 0], 0
     for y in range(y0, y1):
         r, g, b = (kanal[x0:x1] for kanal in wiersze[y])
         for piksel in zip(r, g, b):
-            najjasniejszy = max(najjasniejszy, max(piksel))
             if max(piksel) - min(piksel) > 60:
                 for i in range(3):
                     suma[i] += piksel[i]
                 ile += 1
     if ile < 10:
         # Litery w kolorze tła paska (pogrubiona czerń na czerni) nie różnią się od niego.
-        return "niewidoczny" if najjasniejszy < 80 else "szary"
+        kontrast = kontrast_paska(wiersze, pasek)
+        if kontrast < NIEWIDOCZNY_PONIZEJ:
+            return "niewidoczny"
+        return "szary" if kontrast >= WIDOCZNY_OD else f"ledwo widoczny ({kontrast:.2f})"
     odcien = colorsys.rgb_to_hsv(*(s / ile / 255 for s in suma))[0] * 360
     if odcien < 20 or odcien > 340:
         return "czerwony"
@@ -741,6 +772,7 @@ class Pulpit:
     def rozmowa_po_pikselach(self, okno, proces, pogrubiony):
         ostatnie = []
         komorka = []
+        zrzut = []
 
         def czekaj_na_paski(oczekiwane, opis):
             def sa():
@@ -749,6 +781,7 @@ class Pulpit:
                                        capture_output=True, timeout=LIMIT_S)
                 if wynik.returncode != 0:
                     return False
+                zrzut[:] = [wynik.stdout]
                 ostatnie[:], wymiary = opis_paskow(wynik.stdout, komorka[0] if komorka else None)
                 if not komorka and ostatnie == oczekiwane:
                     komorka.append(wymiary)
@@ -783,6 +816,9 @@ class Pulpit:
             wpisane += len(odpowiedz.encode()) + 1
         czekaj_na_paski(paski_po_rozmowie(pogrubiony), "lista i zamykające pytanie na ekranie")
         print(f"  paski na ekranie przed zamknięciem (barwa, komórki): {ostatnie}")
+        lista, wiersze = paski(zrzut[0])
+        print(f"  kontrast nagłówka i zamykającego pytania z tłem paska:"
+              f" {kontrast_paska(wiersze, lista[1]):.2f}, {kontrast_paska(wiersze, lista[-1]):.2f}")
         return program, przeczytane
 
     @staticmethod
