@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kalendarz uruchomiony z menu pulpitu, tak jak przez użytkownika.
 
-Prawdziwy serwer X (Xvfb) i prawdziwy terminal: xterm albo GNOME Terminal.
+Prawdziwy serwer X (Xvfb) i prawdziwy terminal: xterm, GNOME Terminal albo Ptyxis.
 Zainstalowany wpis menu uruchamia `gio launch`, czyli ten sam kod GLib, którego
 używają menu: przy Terminal=true GLib sam szuka terminalu w PATH i otwiera w nim
 program. Terminal wybiera sam test: PATH to katalog z dowiązaniem tylko do
@@ -30,6 +30,13 @@ poleceniu gsettings z podręcznika szare. Każda odpowiedź idzie dopiero wtedy,
 gdy program przeczytał wszystkie poprzednie (rchar w /proc/PID/io) i czeka
 w odczycie z wejścia.
 
+Ptyxis (GTK 4) czytamy tak samo, z pikseli. GLib otwiera go przez
+xdg-terminal-exec, który wybiera terminal z xdg-terminals.list w katalogu
+domowym testu. Polecenia gsettings dla Ptyxis test bierze z zainstalowanej
+strony podręcznika, tak jak je widzi użytkownik: przed pierwszym otwarciem
+Ptyxis (profilu jeszcze nie ma) mają się nie udać, po pierwszym przebiegu
+mają zrobić nagłówek i zamykające pytanie szarymi.
+
 Na końcu program z instalacji ma czekać w odczycie na zamykający ENTER, a po nim
 okno ma zniknąć, a program (i xterm) się zakończyć. Wszystkie czekania to
 czekania na warunek; LIMIT_S to tylko siatka bezpieczeństwa na zawieszenie.
@@ -49,8 +56,8 @@ architektura), test pomija z powodem: program z wpisu rozpoznaje po
 zbudowano na tę maszynę: wykryty emulator to wtedy błąd, nie pominięcie.
 
 Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
-  PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm albo
-  gnome-terminal. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
+  PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm, gnome-terminal
+  albo ptyxis. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
 
 import collections
@@ -139,7 +146,8 @@ class Terminal:
     """Czym terminale się różnią: program w PATH, okno, proces okna, usługi."""
 
     def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False,
-                 porada=None, porada_w_podreczniku=None, wpis_terminalu=None):
+                 porada=None, porada_w_podreczniku=None, profil_po_otwarciu=False,
+                 wpis_terminalu=None):
         self.nazwa = nazwa
         self.programy = programy  # dowiązania w PATH testu
         self.klasa = klasa  # nazwa klasy okna (xdotool search --classname)
@@ -150,6 +158,8 @@ class Terminal:
         # tekst albo blok poleceń zainstalowanego podręcznika z tym napisem.
         self.porada = porada
         self.porada_w_podreczniku = porada_w_podreczniku
+        # Profil powstaje przy pierwszym otwarciu: wcześniej porada ma zawieść.
+        self.profil_po_otwarciu = profil_po_otwarciu
         # Wpis terminalu, który ma wybrać xdg-terminal-exec: GLib z Debianu 13
         # pyta go przed wszystkimi terminalami ze swojej listy.
         self.wpis_terminalu = wpis_terminalu
@@ -171,7 +181,7 @@ TERMINALE = {
     # Program działa w nim jako dziecko ptyxis-agent.
     "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"], "^(ptyxis|org[.]gnome[.]Ptyxis)$",
                        "ptyxis", uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
-                       porada_w_podreczniku="org.gnome.Ptyxis",
+                       porada_w_podreczniku="org.gnome.Ptyxis", profil_po_otwarciu=True,
                        wpis_terminalu="org.gnome.Ptyxis.desktop"),
 }
 
@@ -882,8 +892,7 @@ def main():
             pulpit = Pulpit(katalog, prefiks, terminal, programy)
             print(f"wpis {wpis}, ekran {pulpit.ekran_x}, terminal {terminal.nazwa}")
             try:
-                if terminal.porada_w_podreczniku:
-                    # Podręcznik: profil powstaje dopiero przy pierwszym otwarciu.
+                if terminal.profil_po_otwarciu:
                     polecenia = pulpit.porada()
                     print(f"polecenia z podręcznika:\n{polecenia}", end="")
                     wynik = pulpit.wlacz_jasny_pogrubiony(polecenia)
