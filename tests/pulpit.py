@@ -63,6 +63,7 @@ Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
 import collections
 import colorsys
 import ctypes
+import gettext
 import os
 import re
 import shlex
@@ -73,6 +74,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from odpornosc import bez_natywne, wykryty_emulator
 
@@ -147,7 +149,7 @@ class Terminal:
 
     def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False,
                  porada=None, porada_w_podreczniku=None, profil_po_otwarciu=False,
-                 wpis_terminalu=None):
+                 przelacznik=None, wpis_terminalu=None):
         self.nazwa = nazwa
         self.programy = programy  # dowiązania w PATH testu
         self.klasa = klasa  # nazwa klasy okna (xdotool search --classname)
@@ -160,6 +162,9 @@ class Terminal:
         self.porada_w_podreczniku = porada_w_podreczniku
         # Profil powstaje przy pierwszym otwarciu: wcześniej porada ma zawieść.
         self.profil_po_otwarciu = profil_po_otwarciu
+        # Przełącznik, który podręcznik nazywa po angielsku: (plik interfejsu
+        # w zasobach programu, identyfikator przełącznika, domena tłumaczeń).
+        self.przelacznik = przelacznik
         # Wpis terminalu, który ma wybrać xdg-terminal-exec: GLib z Debianu 13
         # pyta go przed wszystkimi terminalami ze swojej listy.
         self.wpis_terminalu = wpis_terminalu
@@ -182,6 +187,8 @@ TERMINALE = {
     "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"], "^(ptyxis|org[.]gnome[.]Ptyxis)$",
                        "ptyxis", uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
                        porada_w_podreczniku="org.gnome.Ptyxis", profil_po_otwarciu=True,
+                       przelacznik=("/org/gnome/Ptyxis/ptyxis-preferences-window.ui",
+                                    "bold_is_bright", "ptyxis"),
                        wpis_terminalu="org.gnome.Ptyxis.desktop"),
 }
 
@@ -606,10 +613,8 @@ class Pulpit:
         except ChildProcessError:
             pass
 
-    def porada(self):
-        """Polecenia, które włączają jasny pogrubiony tekst w tym terminalu."""
-        if self.terminal.porada is not None:
-            return self.terminal.porada
+    def strona_podrecznika(self):
+        """Zainstalowana strona podręcznika tak, jak ją czyta użytkownik."""
         env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(self.prefiks, "share", "man"),
                    MANPAGER="cat", PAGER="cat", MANWIDTH="80")
         wynik = subprocess.run([self.programy["man"], "kalendarz"], env=env,
@@ -617,12 +622,50 @@ class Pulpit:
                                timeout=LIMIT_S)
         if wynik.returncode != 0:
             raise BladSrodowiska(f"man kalendarz: {wynik.returncode} {wynik.stderr}")
-        bloki = [b for b in bloki_polecen(wynik.stdout) if self.terminal.porada_w_podreczniku in b]
+        return wynik.stdout
+
+    def porada(self):
+        """Polecenia, które włączają jasny pogrubiony tekst w tym terminalu."""
+        if self.terminal.porada is not None:
+            return self.terminal.porada
+        bloki = [b for b in bloki_polecen(self.strona_podrecznika())
+                 if self.terminal.porada_w_podreczniku in b]
         if len(bloki) != 1:
             raise Niepowodzenie(f"w podręczniku nie jeden blok poleceń z"
                                 f" {self.terminal.porada_w_podreczniku}, tylko {len(bloki)}:"
                                 f" {bloki}")
         return bloki[0]
+
+    def sprawdz_przelacznik(self):
+        """Podręcznik nazywa przełącznik i kartę tak, jak okno preferencji
+        terminalu, i słusznie mówi, że polskiego tłumaczenia nie ma."""
+        plik, identyfikator, domena = self.terminal.przelacznik
+        wynik = subprocess.run([self.programy["gresource"], "extract",
+                                self.programy[self.terminal.proces_okna], plik],
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT_S)
+        if wynik.returncode != 0:
+            raise Niepowodzenie(f"gresource extract {plik}: {wynik.returncode} {wynik.stderr!r}")
+        strona = " ".join(self.strona_podrecznika().split())
+        for karta in ET.fromstring(wynik.stdout).iter("object"):
+            przelaczniki = [o for o in karta.iter("object") if o.get("id") == identyfikator]
+            if karta.get("class") == "AdwPreferencesPage" and przelaczniki:
+                napisy = [karta.findtext("property[@name='title']"),
+                          przelaczniki[0].findtext("property[@name='title']")]
+                break
+        else:
+            raise Niepowodzenie(f"w {plik} nie ma karty z przełącznikiem {identyfikator}")
+        brak = [napis for napis in napisy if napis not in strona]
+        if brak:
+            raise Niepowodzenie(f"podręcznik nie nazywa {brak} tak jak {self.terminal.nazwa}")
+        # Tłumaczenia leżą obok programu: /usr/bin/ptyxis, /usr/share/locale.
+        katalog = os.path.join(os.path.dirname(os.path.dirname(
+            os.path.realpath(self.programy[self.terminal.proces_okna]))), "share", "locale")
+        tlumaczenie = gettext.find(domena, katalog, languages=["pl"])
+        if tlumaczenie:
+            raise Niepowodzenie(f"podręcznik mówi, że {self.terminal.nazwa} nie ma polskiego"
+                                f" tłumaczenia, a jest {tlumaczenie}")
+        print(f"podręcznik nazywa kartę i przełącznik jak {self.terminal.nazwa}: {napisy},"
+              " bez polskiego tłumaczenia")
 
     def wlacz_jasny_pogrubiony(self, polecenia):
         """Polecenia z podręcznika w tej sesji (dconf w katalogu domowym testu)."""
@@ -849,6 +892,8 @@ def potrzebne_programy(terminal):
         nazwy += ["dbus-daemon", "xwd", "gsettings", "sh", "tr"]
     if terminal.porada_w_podreczniku:
         nazwy.append("man")
+    if terminal.przelacznik:
+        nazwy.append("gresource")
     programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
     brak = [nazwa for nazwa, sciezka in programy.items() if not sciezka]
     return programy, brak
@@ -892,6 +937,8 @@ def main():
             pulpit = Pulpit(katalog, prefiks, terminal, programy)
             print(f"wpis {wpis}, ekran {pulpit.ekran_x}, terminal {terminal.nazwa}")
             try:
+                if terminal.przelacznik:
+                    pulpit.sprawdz_przelacznik()
                 if terminal.profil_po_otwarciu:
                     polecenia = pulpit.porada()
                     print(f"polecenia z podręcznika:\n{polecenia}", end="")
