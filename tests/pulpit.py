@@ -184,8 +184,9 @@ TERMINALE = {
                                porada=JASNY_POGRUBIONY),
     # Ptyxis (GTK 4) otwiera z menu tylko xdg-terminal-exec: GLib go nie zna.
     # Program działa w nim jako dziecko ptyxis-agent.
-    "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"], "^(ptyxis|org[.]gnome[.]Ptyxis)$",
-                       "ptyxis", uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
+    "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"],
+                       "^(ptyxis|org[.]gnome[.]Ptyxis)$", "ptyxis",
+                       uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
                        porada_w_podreczniku="org.gnome.Ptyxis", profil_po_otwarciu=True,
                        przelacznik=("/org/gnome/Ptyxis/ptyxis-preferences-window.ui",
                                     "bold_is_bright", "ptyxis"),
@@ -559,6 +560,11 @@ class Pulpit:
         return [pid for pid in self.uruchomione()
                 if os.path.basename(program_procesu(pid)) not in self.terminal.uslugi]
 
+    def moga_otworzyc_okno(self):
+        """Uruchomione procesy poza usługami, które okna nie otwierają."""
+        return [pid for pid in self.uruchomione()
+                if os.path.basename(program_procesu(pid)) not in BEZ_OKNA]
+
     def czekaj(self, warunek, opis, zywy=None):
         """Czeka na warunek; Niepowodzenie, gdy okno zywy zniknie wcześniej."""
         koniec = time.monotonic() + LIMIT_S
@@ -707,7 +713,7 @@ class Pulpit:
             okna = self.okna()
             if okna:
                 return okna[0]
-            if all(os.path.basename(program_procesu(pid)) in BEZ_OKNA for pid in self.uruchomione()):
+            if not self.moga_otworzyc_okno():
                 raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
@@ -715,8 +721,7 @@ class Pulpit:
             okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
         except Niepowodzenie as blad:
             # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
-            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione()
-                       if os.path.basename(program_procesu(pid)) not in BEZ_OKNA]
+            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.moga_otworzyc_okno()]
             if not procesy:
                 raise
             raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
@@ -946,7 +951,7 @@ def main():
                     if wynik.returncode == 0:
                         raise Niepowodzenie("polecenia z podręcznika udały się przed pierwszym"
                                             f" otwarciem {terminal.nazwa}")
-                    print(f"przed pierwszym otwarciem kończą się błędem: {wynik.stderr.strip()}")
+                    print("przed pierwszym otwarciem kończą się błędem:", wynik.stderr.strip())
                 pulpit.przebieg(wpis, 0)
                 print("wpis z menu: pytania, żółta lista i zamknięte okno po ENTER")
                 if terminal.czy_porada():
