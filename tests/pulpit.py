@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Kalendarz uruchomiony z menu pulpitu, tak jak przez użytkownika.
 
-Prawdziwy serwer X (Xvfb) i prawdziwy terminal: xterm albo GNOME Terminal.
+Prawdziwy serwer X (Xvfb) i prawdziwy terminal: xterm, GNOME Terminal albo Ptyxis.
 Zainstalowany wpis menu uruchamia `gio launch`, czyli ten sam kod GLib, którego
 używają menu: przy Terminal=true GLib sam szuka terminalu w PATH i otwiera w nim
 program. Terminal wybiera sam test: PATH to katalog z dowiązaniem tylko do
@@ -32,6 +32,13 @@ innego profilu szare. Każda odpowiedź idzie dopiero wtedy,
 gdy program przeczytał wszystkie poprzednie (rchar w /proc/PID/io) i czeka
 w odczycie z wejścia.
 
+Ptyxis (GTK 4) czytamy tak samo, z pikseli. GLib otwiera go przez
+xdg-terminal-exec, który wybiera terminal z xdg-terminals.list w katalogu
+domowym testu. Polecenia gsettings dla Ptyxis test bierze z zainstalowanej
+strony podręcznika, tak jak je widzi użytkownik: przed pierwszym otwarciem
+Ptyxis (profilu jeszcze nie ma) mają się nie udać, po pierwszym przebiegu
+mają zrobić nagłówek i zamykające pytanie szarymi.
+
 Na końcu program z instalacji ma czekać w odczycie na zamykający ENTER, a po nim
 okno ma zniknąć, a program (i xterm) się zakończyć. Wszystkie czekania to
 czekania na warunek; LIMIT_S to tylko siatka bezpieczeństwa na zawieszenie.
@@ -51,12 +58,14 @@ architektura), test pomija z powodem: program z wpisu rozpoznaje po
 zbudowano na tę maszynę: wykryty emulator to wtedy błąd, nie pominięcie.
 
 Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
-  PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm albo
-  gnome-terminal. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
+  PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm, gnome-terminal
+  albo ptyxis. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
 
+import collections
 import colorsys
 import ctypes
+import gettext
 import os
 import re
 import shlex
@@ -68,6 +77,7 @@ import sys
 import tempfile
 import time
 import uuid
+import xml.etree.ElementTree as ET
 
 import teksty
 from odpornosc import bez_natywne, wykryty_emulator
@@ -145,6 +155,11 @@ def polecenia_z_podrecznika(prefiks, znak):
     return re.sub(r"^\$ ", "", tekst, flags=re.M)
 
 
+# Usługi, które terminal uruchamia przez magistralę, a które okna nie otwierają:
+# gdy zostały tylko one, okna już nie będzie (Ptyxis z programem, który kończy
+# się od razu, zostawia dconf-service).
+BEZ_OKNA = {"dconf-service"}
+
 PR_SET_CHILD_SUBREAPER = 36
 
 
@@ -159,13 +174,28 @@ class BladSrodowiska(Exception):
 class Terminal:
     """Czym terminale się różnią: program w PATH, okno, proces okna, usługi."""
 
-    def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False):
+    def __init__(self, nazwa, programy, klasa, proces_okna, uslugi=(), magistrala=False,
+                 porada_w_podreczniku=None, inne_profile=False, profil_po_otwarciu=False,
+                 przelacznik=None, wpis_terminalu=None):
         self.nazwa = nazwa
         self.programy = programy  # dowiązania w PATH testu
         self.klasa = klasa  # nazwa klasy okna (xdotool search --classname)
         self.proces_okna = proces_okna  # program procesu, do którego należy okno
         self.uslugi = set(uslugi)  # programy, które mogą przeżyć okno
         self.magistrala = magistrala
+        # Polecenia, po których nagłówek i zamykające pytanie mają być szare:
+        # przykład zainstalowanego podręcznika z tym napisem.
+        self.porada_w_podreczniku = porada_w_podreczniku
+        # Podręcznik mówi też, jak poradę dać innemu profilowi (GNOME Terminal).
+        self.inne_profile = inne_profile
+        # Profil powstaje przy pierwszym otwarciu: wcześniej porada ma zawieść.
+        self.profil_po_otwarciu = profil_po_otwarciu
+        # Przełącznik, który podręcznik nazywa po angielsku: (plik interfejsu
+        # w zasobach programu, identyfikator przełącznika, domena tłumaczeń).
+        self.przelacznik = przelacznik
+        # Wpis terminalu, który ma wybrać xdg-terminal-exec: GLib z Debianu 13
+        # pyta go przed wszystkimi terminalami ze swojej listy.
+        self.wpis_terminalu = wpis_terminalu
 
 
 TERMINALE = {
@@ -175,7 +205,17 @@ TERMINALE = {
     "gnome-terminal": Terminal("gnome-terminal", ["gnome-terminal"],
                                "^(gnome-terminal-server|org[.]gnome[.]Terminal)$",
                                "gnome-terminal-server",
-                               uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True),
+                               uslugi=["gnome-terminal-server", "dconf-service"], magistrala=True,
+                               porada_w_podreczniku="org.gnome.Terminal", inne_profile=True),
+    # Ptyxis (GTK 4) otwiera z menu tylko xdg-terminal-exec: GLib go nie zna.
+    # Program działa w nim jako dziecko ptyxis-agent.
+    "ptyxis": Terminal("ptyxis", ["xdg-terminal-exec", "ptyxis"],
+                       "^(ptyxis|org[.]gnome[.]Ptyxis)$", "ptyxis",
+                       uslugi=["ptyxis", "ptyxis-agent", "dconf-service"], magistrala=True,
+                       porada_w_podreczniku="org.gnome.Ptyxis", profil_po_otwarciu=True,
+                       przelacznik=("/org/gnome/Ptyxis/ptyxis-preferences-window.ui",
+                                    "bold_is_bright", "ptyxis"),
+                       wpis_terminalu="org.gnome.Ptyxis.desktop"),
 }
 
 
@@ -277,21 +317,51 @@ def paski(dane):
     return sorted((p for p in gotowe if p[1] - p[0] >= MIN_WYSOKOSC), key=lambda p: (p[0], p[2])), wiersze
 
 
-def barwa_paska(wiersze, pasek):
-    """Nazwa barwy liter na pasku: z nasyconych pikseli, inaczej szary albo niewidoczny."""
+def luminancja(piksel):
+    """Względna luminancja piksela sRGB, jak w WCAG."""
+    wynik = 0.0
+    for waga, skladowa in zip((0.2126, 0.7152, 0.0722), piksel):
+        v = skladowa / 255
+        wynik += waga * (v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4)
+    return wynik
+
+
+def kontrast_paska(wiersze, pasek):
+    """Kontrast (jak w WCAG: 1 to brak różnicy, 21 biel na czerni) najbardziej
+    odmiennego piksela paska z jego tłem, czyli najczęstszym pikselem."""
     y0, y1, x0, x1 = pasek
-    suma, ile, najjasniejszy = [0, 0, 0], 0, 0
+    piksele = collections.Counter()
+    for y in range(y0, y1):
+        piksele.update(zip(*(kanal[x0:x1] for kanal in wiersze[y])))
+    tlo = luminancja(piksele.most_common(1)[0][0]) + 0.05
+    return max(max(luminancja(p) + 0.05, tlo) / min(luminancja(p) + 0.05, tlo) for p in piksele)
+
+
+# Szare litery na czarnym pasku: poniżej pierwszego progu ich nie widać,
+# od drugiego są czytelne (po poradzie z podręcznika GNOME Terminal i Ptyxis
+# mają 2,5–2,8), pomiędzy ledwo (MATE Terminal, Tilix: około 1,7).
+NIEWIDOCZNY_PONIZEJ = 1.2
+WIDOCZNY_OD = 2.0
+
+
+def barwa_paska(wiersze, pasek):
+    """Nazwa barwy liter na pasku: z nasyconych pikseli, inaczej szary,
+    ledwo widoczny albo niewidoczny, z kontrastu z tłem paska."""
+    y0, y1, x0, x1 = pasek
+    suma, ile = [0, 0, 0], 0
     for y in range(y0, y1):
         r, g, b = (kanal[x0:x1] for kanal in wiersze[y])
         for piksel in zip(r, g, b):
-            najjasniejszy = max(najjasniejszy, max(piksel))
             if max(piksel) - min(piksel) > 60:
                 for i in range(3):
                     suma[i] += piksel[i]
                 ile += 1
     if ile < 10:
         # Litery w kolorze tła paska (pogrubiona czerń na czerni) nie różnią się od niego.
-        return "niewidoczny" if najjasniejszy < 80 else "szary"
+        kontrast = kontrast_paska(wiersze, pasek)
+        if kontrast < NIEWIDOCZNY_PONIZEJ:
+            return "niewidoczny"
+        return "szary" if kontrast >= WIDOCZNY_OD else f"ledwo widoczny ({kontrast:.2f})"
     odcien = colorsys.rgb_to_hsv(*(s / ile / 255 for s in suma))[0] * 360
     if odcien < 20 or odcien > 340:
         return "czerwony"
@@ -429,7 +499,21 @@ class Pulpit:
             # Domyślny motyw Debiana (jasne okno), niezależnie od ustawień w /etc.
             GTK_THEME="Adwaita",
             # Bez magistrali sesji, jak w czystym korzeniu: GLib nie uruchamia jej sam.
-            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"))
+            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(katalog, "brak-magistrali"),
+            # To samo dla GTK 4: bez magistrali dostępności i bez GL, którego
+            # Xvfb nie musi mieć; piksele liter są te same.
+            GTK_A11Y="none",
+            GSK_RENDERER="cairo")
+        if terminal.wpis_terminalu:
+            # Wybór terminalu tak, jak robi to użytkownik (xdg-terminals.list);
+            # xdg-terminal-exec to skrypt powłoki, który potrzebuje tr, md5sum
+            # i innych narzędzi, więc PATH systemu idzie za katalogiem testu.
+            # Okno i tak sprawdzamy po procesie terminalu.
+            konfiguracja = os.path.join(dom, ".config")
+            os.mkdir(konfiguracja)
+            with open(os.path.join(konfiguracja, "xdg-terminals.list"), "w") as plik:
+                plik.write(terminal.wpis_terminalu + "\n")
+            self.env["PATH"] += os.pathsep + os.environ.get("PATH", os.defpath)
         if terminal.magistrala:
             self.uruchom_magistrale()
 
@@ -483,6 +567,11 @@ class Pulpit:
         return [pid for pid in self.uruchomione()
                 if os.path.basename(program_procesu(pid)) not in self.terminal.uslugi]
 
+    def moga_otworzyc_okno(self):
+        """Uruchomione procesy poza usługami, które okna nie otwierają."""
+        return [pid for pid in self.uruchomione()
+                if os.path.basename(program_procesu(pid)) not in BEZ_OKNA]
+
     def czekaj(self, warunek, opis, zywy=None):
         """Czeka na warunek; Niepowodzenie, gdy okno zywy zniknie wcześniej."""
         koniec = time.monotonic() + LIMIT_S
@@ -510,11 +599,15 @@ class Pulpit:
         self.czekaj(lambda: not self.uruchomione(), "sprzątnięte procesy z wpisu")
 
     def program_w_oknie(self, proces):
-        """Proces programu z instalacji, którego rodzicem jest proces okna, albo None."""
+        """Proces programu z instalacji, potomek procesu okna (Ptyxis uruchamia
+        go przez ptyxis-agent), albo None."""
         program = os.path.realpath(os.path.join(self.prefiks, "bin", "kalendarz"))
-        for pid in dzieci(proces):
+        kolejka = dzieci(proces)
+        while kolejka:
+            pid = kolejka.pop()
             if program_procesu(pid) == program:
                 return pid
+            kolejka += dzieci(pid)
         return None
 
     def zamknij(self):
@@ -533,43 +626,94 @@ class Pulpit:
         except ChildProcessError:
             pass
 
-    def powloka(self, polecenia, opis):
-        """Polecenia powłoki w tej sesji (dconf w katalogu domowym testu); ich wyjście."""
+    def powloka(self, polecenia):
+        """Polecenia powłoki w tej sesji (dconf w katalogu domowym testu)."""
         # Jak w powłoce użytkownika: PATH z gsettings i tr, nie PATH testu.
         env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
-        wynik = subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
-                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                               timeout=LIMIT_S)
+        return subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=LIMIT_S)
+
+    def w_powloce(self, polecenia, opis):
+        """Polecenia, które mają się udać; ich wyjście."""
+        wynik = self.powloka(polecenia)
         if wynik.returncode != 0:
             raise Niepowodzenie(f"{opis}: {wynik.returncode} {wynik.stderr}")
         return wynik.stdout
 
-    def wlacz_jasny_pogrubiony(self, profil=None):
+    def porada(self, profil=None):
         """Polecenia z podręcznika; z profilem tak, jak podręcznik mówi o innym
         profilu: jego identyfikator zamiast wywołania gsettings w pierwszym poleceniu."""
-        polecenia = polecenia_z_podrecznika(self.prefiks, "org.gnome.Terminal")
+        polecenia = polecenia_z_podrecznika(self.prefiks, self.terminal.porada_w_podreczniku)
         if profil is not None:
             polecenia, ile = re.subn(r"^profil=\$\(.*\)$", f"profil={profil}", polecenia,
                                      count=1, flags=re.M)
             if ile != 1:
                 raise Niepowodzenie(f"pierwsze polecenie z podręcznika to nie profil=$(...):\n{polecenia}")
+        return polecenia
+
+    def wlacz_jasny_pogrubiony(self, profil=None):
+        polecenia = self.porada(profil)
         print(f"  polecenia z podręcznika:\n{polecenia}", end="")
-        self.powloka(polecenia, "polecenie z podręcznika")
+        self.w_powloce(polecenia, "polecenie z podręcznika")
 
     def nowy_profil_domyslny(self):
         """Dodaje profil GNOME Terminal i robi go domyślnym; (poprzedni domyślny, nowy)."""
         profil = str(uuid.uuid4())
-        poprzedni = self.powloka(
+        poprzedni = self.w_powloce(
             "gsettings get org.gnome.Terminal.ProfilesList default | tr -d \"'\"",
             "profil domyślny").strip()
-        self.powloka(f"gsettings set org.gnome.Terminal.ProfilesList list \"['{poprzedni}', '{profil}']\"\n"
-                     f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
-                     "nowy profil")
+        self.w_powloce(f"gsettings set org.gnome.Terminal.ProfilesList list \"['{poprzedni}', '{profil}']\"\n"
+                       f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
+                       "nowy profil")
         return poprzedni, profil
 
     def ustaw_domyslny(self, profil):
-        self.powloka(f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
-                     "profil domyślny")
+        self.w_powloce(f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
+                       "profil domyślny")
+
+    def strona_podrecznika(self):
+        """Zainstalowana strona podręcznika tak, jak ją czyta użytkownik."""
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(self.prefiks, "share", "man"),
+                   MANPAGER="cat", PAGER="cat", MANWIDTH="80")
+        wynik = subprocess.run([self.programy["man"], "kalendarz"], env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                               timeout=LIMIT_S)
+        if wynik.returncode != 0:
+            raise BladSrodowiska(f"man kalendarz: {wynik.returncode} {wynik.stderr}")
+        return wynik.stdout
+
+    def sprawdz_przelacznik(self):
+        """Podręcznik nazywa przełącznik i kartę tak, jak okno preferencji
+        terminalu, i słusznie mówi, że polskiego tłumaczenia nie ma."""
+        plik, identyfikator, domena = self.terminal.przelacznik
+        wynik = subprocess.run([self.programy["gresource"], "extract",
+                                self.programy[self.terminal.proces_okna], plik],
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT_S)
+        if wynik.returncode != 0:
+            raise Niepowodzenie(f"gresource extract {plik}: {wynik.returncode} {wynik.stderr!r}")
+        strona = " ".join(self.strona_podrecznika().split())
+        for karta in ET.fromstring(wynik.stdout).iter("object"):
+            przelaczniki = [o for o in karta.iter("object") if o.get("id") == identyfikator]
+            if karta.get("class") == "AdwPreferencesPage" and przelaczniki:
+                napisy = [karta.findtext("property[@name='title']"),
+                          przelaczniki[0].findtext("property[@name='title']")]
+                break
+        else:
+            raise Niepowodzenie(f"w {plik} nie ma karty z przełącznikiem {identyfikator}")
+        brak = [napis for napis in napisy if napis not in strona]
+        if brak:
+            raise Niepowodzenie(f"podręcznik nie nazywa {brak} tak jak {self.terminal.nazwa}")
+        # Tłumaczenia leżą obok programu: /usr/bin/ptyxis, /usr/share/locale.
+        katalog = os.path.join(os.path.dirname(os.path.dirname(
+            os.path.realpath(self.programy[self.terminal.proces_okna]))), "share", "locale")
+        tlumaczenie = gettext.find(domena, katalog, languages=["pl"])
+        if tlumaczenie:
+            raise Niepowodzenie(f"podręcznik mówi, że {self.terminal.nazwa} nie ma polskiego"
+                                f" tłumaczenia, a jest {tlumaczenie}")
+        print(f"podręcznik nazywa kartę i przełącznik jak {self.terminal.nazwa}: {napisy},"
+              " bez polskiego tłumaczenia")
+
 
     def przebieg(self, wpis, numer, pogrubiony="niewidoczny"):
         """Uruchamia wpis z menu i rozmawia z programem w oknie terminalu."""
@@ -603,7 +747,7 @@ class Pulpit:
             okna = self.okna()
             if okna:
                 return okna[0]
-            if not self.uruchomione():
+            if not self.moga_otworzyc_okno():
                 raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
@@ -611,7 +755,7 @@ class Pulpit:
             okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
         except Niepowodzenie as blad:
             # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
-            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione()]
+            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.moga_otworzyc_okno()]
             if not procesy:
                 raise
             raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
@@ -720,6 +864,7 @@ class Pulpit:
     def rozmowa_po_pikselach(self, okno, proces, pogrubiony):
         ostatnie = []
         komorka = []
+        zrzut = []
 
         def czekaj_na_paski(oczekiwane, opis):
             def sa():
@@ -728,6 +873,7 @@ class Pulpit:
                                        capture_output=True, timeout=LIMIT_S)
                 if wynik.returncode != 0:
                     return False
+                zrzut[:] = [wynik.stdout]
                 ostatnie[:], wymiary = opis_paskow(wynik.stdout, komorka[0] if komorka else None)
                 if not komorka and ostatnie == oczekiwane:
                     komorka.append(wymiary)
@@ -762,6 +908,9 @@ class Pulpit:
             wpisane += len(odpowiedz.encode()) + 1
         czekaj_na_paski(paski_po_rozmowie(pogrubiony), "lista i zamykające pytanie na ekranie")
         print(f"  paski na ekranie przed zamknięciem (barwa, komórki): {ostatnie}")
+        lista, wiersze = paski(zrzut[0])
+        print(f"  kontrast nagłówka i zamykającego pytania z tłem paska:"
+              f" {kontrast_paska(wiersze, lista[1]):.2f}, {kontrast_paska(wiersze, lista[-1]):.2f}")
         return program, przeczytane
 
     @staticmethod
@@ -780,6 +929,8 @@ def potrzebne_programy(terminal):
         nazwy.append("cat")
     if terminal.magistrala:
         nazwy += ["dbus-daemon", "xwd", "gsettings", "sh", "tr"]
+    if terminal.przelacznik:
+        nazwy += ["man", "gresource"]
     programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
     brak = [nazwa for nazwa, sciezka in programy.items() if not sciezka]
     return programy, brak
@@ -823,13 +974,24 @@ def main():
             pulpit = Pulpit(katalog, prefiks, terminal, programy)
             print(f"wpis {wpis}, ekran {pulpit.ekran_x}, terminal {terminal.nazwa}")
             try:
+                if terminal.przelacznik:
+                    pulpit.sprawdz_przelacznik()
+                if terminal.profil_po_otwarciu:
+                    polecenia = pulpit.porada()
+                    print(f"polecenia z podręcznika:\n{polecenia}", end="")
+                    wynik = pulpit.powloka(polecenia)
+                    if wynik.returncode == 0:
+                        raise Niepowodzenie("polecenia z podręcznika udały się przed pierwszym"
+                                            f" otwarciem {terminal.nazwa}")
+                    print("przed pierwszym otwarciem kończą się błędem:", wynik.stderr.strip())
                 pulpit.przebieg(wpis, 0)
                 print("wpis z menu: pytania, żółta lista i zamknięte okno po ENTER")
-                if terminal.nazwa == "gnome-terminal":
+                if terminal.porada_w_podreczniku:
                     pulpit.sprzataj()
                     pulpit.wlacz_jasny_pogrubiony()
                     pulpit.przebieg(wpis, "jasny", pogrubiony="szary")
                     print("po poleceniu z podręcznika nagłówek i zamykające pytanie są szare")
+                if terminal.inne_profile:
                     # Porada zmieniła tylko profil domyślny; inny profil dostaje
                     # ją tak, jak podręcznik mówi, i menu otwiera go, gdy jest domyślny.
                     poprzedni, inny = pulpit.nowy_profil_domyslny()
