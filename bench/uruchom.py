@@ -55,14 +55,15 @@ def sprawdz_narzedzia(z_callgrind):
     potrzebne = [("cmake", "cmake"), ("c++", "g++"), ("cat", "coreutils"), ("head", "coreutils")]
     if z_callgrind:
         potrzebne.append(("valgrind", "valgrind"))
-    for narzedzie, pakiet in potrzebne:
-        if shutil.which(narzedzie) is None:
-            zakoncz(f"brak programu {narzedzie}: zainstaluj pakiet Debiana {pakiet} "
-                    f"(apt-get install {pakiet})")
+    brak = [(narzedzie, pakiet) for narzedzie, pakiet in potrzebne if shutil.which(narzedzie) is None]
     # Szczytowy RSS mierzy GNU time; wbudowane time powłoki tego nie umie.
     if not os.access(GNU_TIME, os.X_OK):
-        zakoncz(f"brak GNU time ({GNU_TIME}): zainstaluj pakiet Debiana time "
-                "(apt-get install time)")
+        brak.append((GNU_TIME, "time"))
+    # Wszystkie braki naraz: jedna instalacja zamiast kilku prób.
+    if brak:
+        pakiety = " ".join(dict.fromkeys(pakiet for _, pakiet in brak))
+        zakoncz(f"brak programów {', '.join(n for n, _ in brak)}: zainstaluj pakiety Debiana "
+                f"(apt-get install {pakiety})")
 
 
 def zbuduj():
