@@ -67,7 +67,9 @@ def uruchom(polecenie, **opcje):
 
 
 def zarejestrowane_testy(ctest, budowanie):
-    wynik = uruchom([ctest, "--show-only=json-v1", "--test-dir", budowanie])
+    # Bez poleceń przed testami i po nich (CTestCustom.cmake): piszą na stdout.
+    wynik = uruchom([ctest, "--show-only=json-v1", "--test-dir", budowanie],
+                    env=dict(os.environ, KALENDARZ_CTEST_SAMA_LISTA="1"))
     if wynik.returncode != 0:
         nie(f"ctest --show-only: {wynik.stderr}")
     return json.loads(wynik.stdout)["tests"]
