@@ -74,7 +74,7 @@ budowanie() {
         blad "archiwum.sh dał $archiwum, a debian/changelog ma wersję $upstream"
     mv "$archiwum" "$katalog/kalendarz_$upstream.orig.tar.gz"
     tar -xzf "$katalog/kalendarz_$upstream.orig.tar.gz" -C "$katalog"
-    git -C "$zrodla" archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
+    git -C "$zrodla" -c tar.umask=0022 archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
     # Testy przeszły już w tym ctest; w pakiecie -Pnocheck, żeby testy nie
     # zagnieżdżały budowań i nie trwały dwa razy.
     start=$SECONDS

@@ -10,8 +10,8 @@ z tests/CMakeLists.txt), a CI czyta z niego listę pominięć.
 Użycie: pominiete.py RAPORT                 linie „NAZWA: powód”; brak raportu to błąd
         pominiete.py --podsumowanie RAPORT  po testach: nagłówek i linie albo nic;
                                             zawsze wynik 0, bo ctest wziąłby inny za błąd
-        pominiete.py --przed RAPORT         przed testami: usuwa stary raport, więc
-                                            przebieg bez raportu nie pokaże cudzych pominięć
+        pominiete.py --przed RAPORT         przed testami: znacznik RAPORT.przed; raport
+                                            starszy od niego to raport innego przebiegu
 """
 
 import os
@@ -30,14 +30,17 @@ def pominiete(raport):
 
 
 def main(argumenty):
+    # Raportu nie usuwamy: ctest woła te polecenia także przy -N i --print-labels,
+    # a raport ostatniego przebiegu czyta potem CI.
     if len(argumenty) == 2 and argumenty[0] == "--przed":
-        try:
-            os.remove(argumenty[1])
-        except FileNotFoundError:
+        with open(argumenty[1] + ".przed", "w", encoding="utf-8"):
             pass
         return 0
     if len(argumenty) == 2 and argumenty[0] == "--podsumowanie":
-        if not os.path.exists(argumenty[1]):
+        try:
+            if os.stat(argumenty[1]).st_mtime < os.stat(argumenty[1] + ".przed").st_mtime:
+                return 0  # raport innego przebiegu (ten był bez raportu JUnit)
+        except FileNotFoundError:
             return 0  # ctest bez raportu JUnit (nie z presetu): powodów nie ma skąd wziąć
         try:
             lista = pominiete(argumenty[1])
