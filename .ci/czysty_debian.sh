@@ -136,6 +136,14 @@ dodaj_uzytkownika() {
     chown -R "$id" "$k/home/$nazwa/kalendarz"
 }
 
+# Testy potrzebują pseudoterminali, /dev/full, /dev/null i /proc/PID/io.
+przygotuj_korzen() {
+    zamontuj -t proc proc "$1/proc"
+    zamontuj --bind /dev "$1/dev"
+    zamontuj --bind /dev/pts "$1/dev/pts"
+    cp /etc/resolv.conf "$1/etc/resolv.conf"
+}
+
 # ---- Budowanie pakietu jak na buildd (.ci/jak_buildd.sh) ----
 # W kopii świeżego korzenia, zanim cokolwiek w nim zainstalujemy: tylko
 # build-essential i Build-Depends. Idzie w tle, obok README i .ci/run.
@@ -143,27 +151,20 @@ buildd=$(mktemp -d /var/tmp/kalendarz-buildd.XXXXXX)
 chmod 755 "$buildd"
 korzenie+=("$buildd")
 cp -a "$korzen/." "$buildd/"
-zamontuj -t proc proc "$buildd/proc"
-zamontuj --bind /dev "$buildd/dev"
-zamontuj --bind /dev/pts "$buildd/dev/pts"
-cp /etc/resolv.conf "$buildd/etc/resolv.conf"
+przygotuj_korzen "$buildd"
 dodaj_uzytkownika "$buildd" budowniczy
 buildd_log=$(mktemp)
 setsid bash .ci/jak_buildd.sh "$buildd" budowniczy /home/budowniczy/kalendarz >"$buildd_log" 2>&1 &
 buildd_pid=$!
 # ---- koniec budowania jak na buildd ----
 
-# Testy potrzebują pseudoterminali, /dev/full, /dev/null i /proc/PID/io.
-zamontuj -t proc proc "$korzen/proc"
+przygotuj_korzen "$korzen"
 # Wpisy binfmt_misc (programy obcej architektury pod qemu-user) są wspólne
 # dla całej maszyny; w korzeniu widać je dopiero po zamontowaniu.
 if [ -e /proc/sys/fs/binfmt_misc/register ]; then
     zamontuj -t binfmt_misc binfmt_misc "$korzen/proc/sys/fs/binfmt_misc"
 fi
 zamontuj -t sysfs sysfs "$korzen/sys"
-zamontuj --bind /dev "$korzen/dev"
-zamontuj --bind /dev/pts "$korzen/dev/pts"
-cp /etc/resolv.conf "$korzen/etc/resolv.conf"
 
 git clone -q --no-hardlinks "$projekt" "$korzen/root/kalendarz"
 # README czyta zwykły użytkownik: jako root tylko linie apt-get.

@@ -14,16 +14,12 @@ import pty
 import re
 import subprocess
 import sys
-import time
 
 KATALOG = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(KATALOG, os.pardir, "tests"))
 
 import teksty  # noqa: E402
-from odpornosc import LIMIT_S, czekaj_az_zablokowany, czytaj_do_konca, w_tle  # noqa: E402
-
-ZAPISANY = os.path.join(KATALOG, "kalendarz.ekran")
-OBRAZ = os.path.join(KATALOG, "kalendarz.png")
+from odpornosc import LIMIT_S, czekaj_az_zablokowany, czekaj_na, czytaj_do_konca, w_tle  # noqa: E402
 
 # Odpowiedzi w kolejności pytań: dwie odrzucone (za duży dzień, rok słowami).
 ODPOWIEDZI = [
@@ -37,14 +33,6 @@ def przeczytane(pid):
     """Ile bajtów proces dotąd przeczytał (licznik jądra)."""
     with open(f"/proc/{pid}/io", encoding="ascii") as io:
         return int(re.search(r"^rchar: (\d+)$", io.read(), re.M).group(1))
-
-
-def czekaj_az_przeczyta(pid, ile):
-    termin = time.monotonic() + LIMIT_S
-    while przeczytane(pid) < ile:
-        if time.monotonic() > termin:
-            sys.exit("ekran: program nie przeczytał odpowiedzi")
-        time.sleep(0.001)
 
 
 def ekran(polecenie):
@@ -63,7 +51,8 @@ def ekran(polecenie):
         bajty = odpowiedz.encode() + b"\n"
         os.write(glowny, bajty)
         if numer < len(ODPOWIEDZI):
-            czekaj_az_przeczyta(proces.pid, przed + len(bajty))
+            czekaj_na(lambda cel=przed + len(bajty): przeczytane(proces.pid) >= cel,
+                      "ekran: program nie przeczytał odpowiedzi")
     wynik = proces.wait(timeout=LIMIT_S)
     czytelnik.join(timeout=LIMIT_S)
     os.close(glowny)

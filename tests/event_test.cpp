@@ -68,10 +68,8 @@ TEST_P(PokazWydarzenie, PiszeZoltyBlokTrzechLiniiTekstu)
 INSTANTIATE_TEST_SUITE_P(
     Bloki, PokazWydarzenie,
     ::testing::Values(
-        // Bez pomocniczej funkcji blok: tak wygląda blok bajt po bajcie.
         Blok{"spotkanie", Event("Spotkanie", 5, 3, 2025, 9, 7),
-             "\n" + std::string(teksty::kolorWydarzenia) + "\nSpotkanie\n5.3.2025\n9:7" +
-                 std::string(teksty::bezKoloru) + "\n"},
+             blok("Spotkanie", "5.3.2025", "9:7")},
         Blok{"liczbyBezZerWiodacych", Event("a", 1, 1, 2024, 0, 5), blok("a", "1.1.2024", "0:5")},
         Blok{"pustaNazwaDajePustaLinie", Event("", 31, 12, 2150, 24, 59),
              blok("", "31.12.2150", "24:59")},

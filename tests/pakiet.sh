@@ -303,8 +303,8 @@ reprotest_() {
 # naprawdę (dh build), ale na małym projekcie CMake z testami o etykietach
 # tego programu, z których każdy tylko zapisuje, że ruszył; nocheck (opcja
 # i profil) nie uruchamia żadnego i wyłącza testy w konfiguracji.
-ETYKIETY_TESTOW='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia pulpit pakiet zabezpieczenia;pulpit'
 W_PAKIECIE='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia'
+ETYKIETY_TESTOW="$W_PAKIECIE pulpit pakiet zabezpieczenia;pulpit"
 
 wybor_testow() {
     wymagaj_pakietu
