@@ -13,14 +13,13 @@ Użycie: dokumentacja.py --lista
 
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "doc"))
 
 import ekran  # noqa: E402
 from renderuj_ekran import skrot, skrot_w_obrazie  # noqa: E402
-from odpornosc import LIMIT_S, opis_roznicy  # noqa: E402
+from odpornosc import opis_roznicy, uruchom  # noqa: E402
 from teksty import POLA  # noqa: E402
 
 # Plik, opis tabeli i wiersz tabeli: (nazwa pola, najmniej, najwięcej).
@@ -35,12 +34,12 @@ def przyjmuje(polecenie, numer, wartosc):
     pada raz, a nie znowu po komunikacie. Wcześniejsze pola dostają swoje
     najmniejsze wartości, potem wejście się kończy."""
     wejscie = b"A\n" + b"".join(b"%d\n" % pole.najmniej for pole in POLA[:numer]) + b"%d\n" % wartosc
-    proces = subprocess.run(polecenie, input=wejscie, capture_output=True, timeout=LIMIT_S)
-    if proces.returncode != 0:
-        sys.exit(f"{POLA[numer].nazwa} {wartosc}: wynik programu {proces.returncode}, oczekiwano 0")
-    ile = proces.stdout.count(POLA[numer].pytanie)
+    wynik, wyjscie = uruchom(polecenie, wejscie)
+    if wynik != 0:
+        sys.exit(f"{POLA[numer].nazwa} {wartosc}: wynik programu {wynik}, oczekiwano 0")
+    ile = wyjscie.count(POLA[numer].pytanie)
     if ile == 0:
-        sys.exit(f"{POLA[numer].nazwa} {wartosc}: program nie zapytał o pole: {proces.stdout!r}")
+        sys.exit(f"{POLA[numer].nazwa} {wartosc}: program nie zapytał o pole: {wyjscie!r}")
     return ile == 1
 
 

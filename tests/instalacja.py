@@ -83,6 +83,19 @@ def przebieg(a):
                             f" niż przyklad.out:\n{wynik.stdout!r}")
 
 
+def man_kalendarz(man, prefiks, **dodatkowe_env):
+    """man kalendarz ze stroną z instalacji w prefiksie, bez pagera."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(prefiks, "share", "man"),
+               MANPAGER="cat", PAGER="cat", **dodatkowe_env)
+    if env.get("LD_PRELOAD"):
+        # Piaskownica seccomp man-db odmawia wywołań biblioteki wstrzykniętej
+        # przez środowisko (libfaketime przy budowaniu z przesuniętym zegarem:
+        # sem_open daje ENOSYS), a wtedy filtry man kończą się wynikiem 127.
+        env["MAN_DISABLE_SECCOMP"] = "1"
+    return subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=LIMIT_S)
+
+
 def podrecznik(a):
     """Zainstalowana strona to strona z budowania, a man znajduje ją przez MANPATH."""
     with open(plik(a.prefiks, "share/man/man1/kalendarz.1"), "rb") as f:
@@ -90,16 +103,7 @@ def podrecznik(a):
     with open(os.path.join(a.budowanie, "kalendarz.1"), "rb") as f:
         if strona != f.read():
             raise Niepowodzenie("zainstalowana strona podręcznika to nie kalendarz.1 z budowania")
-    man = narzedzie("man", "man-db")
-    env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(a.prefiks, "share", "man"),
-               MANPAGER="cat", PAGER="cat")
-    if env.get("LD_PRELOAD"):
-        # Piaskownica seccomp man-db odmawia wywołań biblioteki wstrzykniętej
-        # przez środowisko (libfaketime przy budowaniu z przesuniętym zegarem:
-        # sem_open daje ENOSYS), a wtedy filtry man kończą się wynikiem 127.
-        env["MAN_DISABLE_SECCOMP"] = "1"
-    wynik = subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
-                           capture_output=True, text=True, timeout=LIMIT_S)
+    wynik = man_kalendarz(narzedzie("man", "man-db"), a.prefiks)
     if "kalendarz - wpisywanie i przeglądanie wydarzeń" not in wynik.stdout:
         raise Niepowodzenie(f"man kalendarz: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
 

@@ -454,13 +454,18 @@ LIMIT_PAMIECI = 216 * 2**20
 NAZWA_NA_RAZ = 15 * 2**23
 
 
-def z_limitem_pamieci(program, wejscie, limit):
+def uruchom_z_limitem(program, limit, **opcje):
+    """Przebieg z limitem przestrzeni adresowej w bajtach; wejście w opcjach."""
     def ogranicz():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
+    return subprocess.run(program, capture_output=True, env=bez_bibliotek_srodowiska(),
+                          preexec_fn=ogranicz, timeout=LIMIT_S, **opcje)
+
+
+def z_limitem_pamieci(program, wejscie, limit):
     with plik_wejscia(wejscie) as plik:
-        return subprocess.run(program, stdin=plik, capture_output=True,
-                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
+        return uruchom_z_limitem(program, limit, stdin=plik)
 
 
 def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
@@ -532,10 +537,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
     wejscie, pelne = przyklad(przebiegi)
 
     def przebieg(kib):
-        def ogranicz():
-            resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
-        return subprocess.run(program, input=wejscie, capture_output=True,
-                              env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=LIMIT_S)
+        return uruchom_z_limitem(program, kib * 1024, input=wejscie)
 
     # Najmniejszy limit, przy którym cały przebieg się udaje (co 4 KiB).
     dolny, gorny = 1024, 256 * 1024

@@ -80,6 +80,7 @@ import uuid
 import xml.etree.ElementTree as ET
 
 import teksty
+from instalacja import man_kalendarz
 from odpornosc import bez_natywne, wykryty_emulator
 
 LIMIT_S = 120
@@ -292,7 +293,6 @@ def wczytaj_xwd(dane):
     return szer, wys, wiersze
 
 
-CIEMNY = bytes(1 if v < TLO_OKNA else 0 for v in range(256))
 JASNY = bytes(0 if v < TLO_OKNA else 1 for v in range(256))
 
 
@@ -562,15 +562,10 @@ class Pulpit:
         self.zbierz()
         return [pid for pid in dzieci(os.getpid()) if pid not in (self.xvfb.pid, self.magistrala)]
 
-    def bez_uslug(self):
-        """Uruchomione procesy poza usługami terminalu, które mogą przeżyć okno."""
+    def uruchomione_poza(self, programy):
+        """Uruchomione procesy oprócz tych z podanymi nazwami programów."""
         return [pid for pid in self.uruchomione()
-                if os.path.basename(program_procesu(pid)) not in self.terminal.uslugi]
-
-    def moga_otworzyc_okno(self):
-        """Uruchomione procesy poza usługami, które okna nie otwierają."""
-        return [pid for pid in self.uruchomione()
-                if os.path.basename(program_procesu(pid)) not in BEZ_OKNA]
+                if os.path.basename(program_procesu(pid)) not in programy]
 
     def czekaj(self, warunek, opis, zywy=None):
         """Czeka na warunek; Niepowodzenie, gdy okno zywy zniknie wcześniej."""
@@ -663,9 +658,9 @@ class Pulpit:
         poprzedni = self.w_powloce(
             "gsettings get org.gnome.Terminal.ProfilesList default | tr -d \"'\"",
             "profil domyślny").strip()
-        self.w_powloce(f"gsettings set org.gnome.Terminal.ProfilesList list \"['{poprzedni}', '{profil}']\"\n"
-                       f"gsettings set org.gnome.Terminal.ProfilesList default {profil}",
+        self.w_powloce(f"gsettings set org.gnome.Terminal.ProfilesList list \"['{poprzedni}', '{profil}']\"",
                        "nowy profil")
+        self.ustaw_domyslny(profil)
         return poprzedni, profil
 
     def ustaw_domyslny(self, profil):
@@ -674,11 +669,7 @@ class Pulpit:
 
     def strona_podrecznika(self):
         """Zainstalowana strona podręcznika tak, jak ją czyta użytkownik."""
-        env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(self.prefiks, "share", "man"),
-                   MANPAGER="cat", PAGER="cat", MANWIDTH="80")
-        wynik = subprocess.run([self.programy["man"], "kalendarz"], env=env,
-                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                               timeout=LIMIT_S)
+        wynik = man_kalendarz(self.programy["man"], self.prefiks, MANWIDTH="80")
         if wynik.returncode != 0:
             raise BladSrodowiska(f"man kalendarz: {wynik.returncode} {wynik.stderr}")
         return wynik.stdout
@@ -747,7 +738,7 @@ class Pulpit:
             okna = self.okna()
             if okna:
                 return okna[0]
-            if not self.moga_otworzyc_okno():
+            if not self.uruchomione_poza(BEZ_OKNA):
                 raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
@@ -755,7 +746,7 @@ class Pulpit:
             okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
         except Niepowodzenie as blad:
             # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
-            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.moga_otworzyc_okno()]
+            procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione_poza(BEZ_OKNA)]
             if not procesy:
                 raise
             raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
@@ -795,7 +786,7 @@ class Pulpit:
         self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
                     "program czeka na zamykający ENTER", okno)
         self.xdotool("key", "Return")
-        self.czekaj(lambda: okno not in self.okna() and not self.bez_uslug()
+        self.czekaj(lambda: okno not in self.okna() and not self.uruchomione_poza(self.terminal.uslugi)
                     and program_procesu(program) == "",
                     f"okno zamknięte, {nazwa} i program zakończone po ENTER")
 
