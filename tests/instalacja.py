@@ -10,7 +10,8 @@ pisze w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
 
 Użycie: instalacja.py SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULATOR...]
         instalacja.py --lista   (nazwy sprawdzeń czytających instalację)
-Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje.
+Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje;
+z KALENDARZ_WSZYSTKO_ZAINSTALOWANE=1 (budowanie pakietu) to błąd, wynik 1.
 """
 
 import json
@@ -287,6 +288,10 @@ def main():
     try:
         wszystkie[sys.argv[1]](Argumenty(sys.argv[2:]))
     except Pominiete as powod:
+        if os.environ.get("KALENDARZ_WSZYSTKO_ZAINSTALOWANE"):
+            # Budowanie pakietu: Build-Depends mają wszystko, czego te testy potrzebują.
+            print(f"BŁĄD: {powod}, a KALENDARZ_WSZYSTKO_ZAINSTALOWANE mówi, że niczego nie brakuje")
+            return 1
         print(f"pominięte: {powod}")
         return POMINIETY
     except (Niepowodzenie, subprocess.CalledProcessError, OSError) as blad:

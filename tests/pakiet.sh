@@ -301,19 +301,24 @@ reprotest_() {
 # Które testy uruchamia budowanie pakietu (bez nocheck), a które nie: te
 # z pulpitem (X) i te, które same budują pakiet. debian/rules wykonuje się
 # naprawdę (dh build), ale na małym projekcie CMake z testami o etykietach
-# tego programu, z których każdy tylko zapisuje, że ruszył; nocheck (opcja
-# i profil) nie uruchamia żadnego i wyłącza testy w konfiguracji.
+# tego programu, z których każdy tylko zapisuje, że ruszył, i z jakim
+# KALENDARZ_WSZYSTKO_ZAINSTALOWANE; nocheck (opcja i profil) nie uruchamia
+# żadnego i wyłącza testy w konfiguracji, a bez nocheck testy są wymagane
+# (KALENDARZ_TESTS=ON) i budowanie bez żadnego testu się nie udaje.
 W_PAKIECIE='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia'
 ETYKIETY_TESTOW="$W_PAKIECIE pulpit pakiet zabezpieczenia;pulpit"
 
 wybor_testow() {
     wymagaj_pakietu
-    local proba="$katalog/wybor-testow" przypadek nazwa srodowisko oczekiwane przelacznik etykiety numer
-    local obj uruchomione
-    # Nazwa, środowisko budowania, etykiety uruchomionych testów, KALENDARZ_TESTS.
-    for przypadek in "zwykle||$W_PAKIECIE|" "opcja|DEB_BUILD_OPTIONS=nocheck||OFF" \
-        "profil|DEB_BUILD_PROFILES=nocheck||OFF"; do
-        IFS='|' read -r nazwa srodowisko oczekiwane przelacznik <<<"$przypadek"
+    local proba="$katalog/wybor-testow" przypadek nazwa srodowisko w_projekcie oczekiwane przelacznik udane
+    local etykiety numer obj uruchomione wynik
+    # Nazwa, środowisko budowania, etykiety testów próbnego projektu, etykiety
+    # uruchomionych, KALENDARZ_TESTS, czy budowanie ma się udać.
+    for przypadek in "zwykle||$ETYKIETY_TESTOW|$W_PAKIECIE|ON|tak" \
+        "opcja|DEB_BUILD_OPTIONS=nocheck|$ETYKIETY_TESTOW||OFF|tak" \
+        "profil|DEB_BUILD_PROFILES=nocheck|$ETYKIETY_TESTOW||OFF|tak" \
+        "bez testów w projekcie||||ON|nie"; do
+        IFS='|' read -r nazwa srodowisko w_projekcie oczekiwane przelacznik udane <<<"$przypadek"
         rm -rf "$proba"
         mkdir -p "$proba"
         cp -r "$katalog"/kalendarz-*/debian "$proba/"
@@ -324,22 +329,33 @@ wybor_testow() {
             echo 'file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/uruchomione)'
             echo 'enable_testing()'
             numer=0
-            for etykiety in $ETYKIETY_TESTOW; do
+            for etykiety in $w_projekcie; do
                 numer=$((numer + 1))
-                echo "add_test(NAME t$numer COMMAND \${CMAKE_COMMAND} -E touch \${CMAKE_BINARY_DIR}/uruchomione/${etykiety//;/+})"
+                echo "add_test(NAME t$numer COMMAND sh -c \"echo \\\"\$KALENDARZ_WSZYSTKO_ZAINSTALOWANE\\\" >\\\"\$0\\\"\" \${CMAKE_BINARY_DIR}/uruchomione/${etykiety//;/+})"
                 echo "set_tests_properties(t$numer PROPERTIES LABELS \"$etykiety\")"
             done
         } >"$proba/CMakeLists.txt"
+        wynik=0
         # shellcheck disable=SC2086 # puste środowisko to brak słowa
-        (cd "$proba" && env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES $srodowisko debian/rules build) \
-            >"$proba.log" 2>&1 || { tail -n 30 "$proba.log"; blad "debian/rules build ($nazwa) na próbnym projekcie"; }
+        (cd "$proba" && env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES -u KALENDARZ_WSZYSTKO_ZAINSTALOWANE \
+            $srodowisko debian/rules build) >"$proba.log" 2>&1 || wynik=$?
+        if [ "$udane" = nie ]; then
+            [ "$wynik" -ne 0 ] || blad "budowanie pakietu ($nazwa) udało się, choć nie uruchomiło żadnego testu"
+            echo "budowanie pakietu ($nazwa): nieudane, jak trzeba"
+            continue
+        fi
+        [ "$wynik" -eq 0 ] || { tail -n 30 "$proba.log"; blad "debian/rules build ($nazwa) na próbnym projekcie"; }
         obj=$(echo "$proba"/obj-*)
         uruchomione=$(find "$obj/uruchomione" -mindepth 1 -printf "%f\n" | sort | tr "\n" " ")
         [ "$uruchomione" = "$(tr ' ' '\n' <<<"$oczekiwane" | sed '/^$/d' | sort | tr '\n' ' ')" ] ||
             blad "budowanie pakietu ($nazwa) uruchomiło testy z etykietami: ${uruchomione:-żadne}; oczekiwane: ${oczekiwane:-żadne}"
+        for etykiety in $uruchomione; do
+            [ "$(cat "$obj/uruchomione/$etykiety")" = 1 ] ||
+                blad "budowanie pakietu ($nazwa): test $etykiety bez KALENDARZ_WSZYSTKO_ZAINSTALOWANE=1"
+        done
         [ "$(cat "$obj/przelacznik")" = "$przelacznik" ] ||
-            blad "budowanie pakietu ($nazwa): KALENDARZ_TESTS=$(cat "$obj/przelacznik"), oczekiwane: ${przelacznik:-(nie ustawione)}"
-        echo "budowanie pakietu ($nazwa): testy z etykietami ${oczekiwane:-żadne}, KALENDARZ_TESTS=${przelacznik:-(nie ustawione)}"
+            blad "budowanie pakietu ($nazwa): KALENDARZ_TESTS=$(cat "$obj/przelacznik"), oczekiwane: $przelacznik"
+        echo "budowanie pakietu ($nazwa): testy z etykietami ${oczekiwane:-żadne}, KALENDARZ_TESTS=$przelacznik"
     done
     rm -rf "$proba" "$proba.log"
 }

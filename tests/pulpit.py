@@ -923,8 +923,14 @@ def potrzebne_programy(terminal):
     if terminal.przelacznik:
         nazwy += ["man", "gresource"]
     programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
-    brak = [nazwa for nazwa, sciezka in programy.items() if not sciezka]
+    brak = [f"{nazwa} ({PAKIETY.get(nazwa, nazwa)})" for nazwa, sciezka in programy.items() if not sciezka]
     return programy, brak
+
+
+# Pakiet Debiana z programem, gdy ma inną nazwę niż program.
+PAKIETY = {"Xvfb": "xvfb", "gio": "libglib2.0-bin", "gsettings": "libglib2.0-bin",
+           "gresource": "libglib2.0-bin", "dbus-daemon": "dbus", "xwd": "x11-apps", "man": "man-db",
+           "true": "coreutils", "cat": "coreutils", "tr": "coreutils", "sh": "dash"}
 
 
 def main():
@@ -936,7 +942,11 @@ def main():
     terminal = TERMINALE[argumenty[1]]
     programy, brak = potrzebne_programy(terminal)
     if brak:
-        print(f"pominięte: brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})")
+        powod = f"brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})"
+        if os.environ.get("KALENDARZ_WSZYSTKO_ZAINSTALOWANE"):
+            print(f"BŁĄD: {powod}, a KALENDARZ_WSZYSTKO_ZAINSTALOWANE mówi, że niczego nie brakuje")
+            return 1
+        print(f"pominięte: {powod}")
         return POMINIETY
     program = os.path.join(prefiks, "bin", "kalendarz")
     emulator = wykryty_emulator([program], program, natywne)

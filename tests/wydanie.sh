@@ -26,19 +26,67 @@ oczekiwane=".TH KALENDARZ 1 \"$data\" \"kalendarz $wersja\" "
     blad "$strona: „$th”, a wydanie to $wersja z $data (NEWS)"
 echo "wersja $wersja z $data w project(), NEWS i na stronie podręcznika"
 
+# Pierwszy wpis debian/changelog (nagłówek i podpis) wobec wydania WERSJA
+# z DATA. Wersja pakietu jak w Debianie: [EPOKA:]UPSTREAM-REWIZJA, a UPSTREAM to
+# wersja wydania, może z przyrostkiem przepakowanych źródeł (+ds, ~ds). Data
+# wpisu to SOURCE_DATE_EPOCH pakietu; wpis powstaje w dniu wydania albo
+# później, nigdy przed nim. Błąd: jedna linia na stdout i wynik 1.
+sprawdz_wpis() {
+    local naglowek=$1 podpis=$2 wersja=$3 data=$4 upstream data_wpisu
+    [[ $naglowek =~ ^kalendarz\ \(([0-9]+:)?([^:\ ]+)-[^-\ ]+\)\ [A-Za-z-]+\;\  ]] ||
+        { echo "debian/changelog: nieczytelny nagłówek: $naglowek"; return 1; }
+    upstream=${BASH_REMATCH[2]}
+    upstream=${upstream%%[+~]*}
+    [ "$upstream" = "$wersja" ] ||
+        { echo "debian/changelog ma wersję $upstream, a project() w CMakeLists.txt: $wersja"; return 1; }
+    [[ $podpis =~ ^\ --\ .+\ \<.+\>\ \ (.+)$ ]] ||
+        { echo "debian/changelog: nieczytelny podpis wpisu: $podpis"; return 1; }
+    data_wpisu=$(date -u -d "${BASH_REMATCH[1]}" +%F 2>/dev/null) ||
+        { echo "debian/changelog: nieczytelna data w „$podpis”"; return 1; }
+    [[ ! $data_wpisu < $data ]] ||
+        { echo "debian/changelog: wpis z $data_wpisu, przed wydaniem $data (NEWS)"; return 1; }
+    echo "debian/changelog: $wersja, wpis z $data_wpisu"
+}
+
+# Czy sprawdz_wpis przyjmuje to, co Debian pisze, i odrzuca prawdziwe
+# niezgodności: wynik (tak: przyjęty), nagłówek, data podpisu; wydanie to
+# 1.5.0 z 2026-12-17.
+PRZYPADKI='
+# zwykły pierwszy wpis
+tak|kalendarz (1.5.0-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# jeszcze nie do wysłania
+tak|kalendarz (1.5.0-1) UNRELEASED; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# epoka nie jest częścią wersji wydania
+tak|kalendarz (1:1.5.0-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# przepakowane źródła i druga rewizja Debiana
+tak|kalendarz (1.5.0+ds-2) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+tak|kalendarz (2:1.5.0~ds1-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# wpis dzień po wydaniu
+tak|kalendarz (1.5.0-1) unstable; urgency=medium|Fri, 18 Dec 2026 09:00:00 +0000
+# inna wersja wydania, także taka, która zawiera tę
+nie|kalendarz (1.5.1-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+nie|kalendarz (11.5.0-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+nie|kalendarz (1:1.5.0.1-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# bez rewizji Debiana (pakiet natywny) albo z inną nazwą pakietu
+nie|kalendarz (1.5.0) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+nie|kalenda (1.5.0-1) unstable; urgency=medium|Thu, 17 Dec 2026 15:00:00 +0000
+# wpis z dnia przed wydaniem
+nie|kalendarz (1.5.0-1) unstable; urgency=medium|Wed, 16 Dec 2026 23:59:59 +0000
+'
+while IFS='|' read -r oczekiwane naglowek data_podpisu; do
+    [ -n "$oczekiwane" ] && [ "${oczekiwane:0:1}" != "#" ] || continue
+    wynik=tak
+    opis=$(sprawdz_wpis "$naglowek" " -- Ktoś <ktos@example.org>  $data_podpisu" 1.5.0 2026-12-17) || wynik=nie
+    [ "$wynik" = "$oczekiwane" ] ||
+        blad "sprawdzenie debian/changelog: „$naglowek” z $data_podpisu przyjęte: $wynik, oczekiwano $oczekiwane ($opis)"
+done <<<"$PRZYPADKI"
+echo "sprawdzenie debian/changelog: przypadki z tabeli przyjęte i odrzucone jak trzeba"
+
 changelog=$zrodla/debian/changelog
 if [ ! -e "$changelog" ]; then
     echo "bez debian/changelog (archiwum wydania): pakietu nie ma czego porównać"
     exit 0
 fi
-pierwsza=$(head -n 1 "$changelog")
-[[ $pierwsza =~ ^kalendarz\ \(([^\)-]+)-[^\)]+\)\  ]] || blad "debian/changelog: nieczytelny nagłówek: $pierwsza"
-[ "${BASH_REMATCH[1]}" = "$wersja" ] ||
-    blad "debian/changelog ma wersję ${BASH_REMATCH[1]}, a project() w CMakeLists.txt: $wersja"
-# Data pierwszego wpisu to SOURCE_DATE_EPOCH pakietu; wpis powstaje w dniu
-# wydania albo później, nigdy przed nim.
 podpis=$(grep -m 1 '^ -- ' "$changelog") || blad "debian/changelog: brak podpisu wpisu"
-data_wpisu=$(date -u -d "${podpis##*>  }" +%F 2>/dev/null) ||
-    blad "debian/changelog: nieczytelna data w „$podpis”"
-[[ ! $data_wpisu < $data ]] || blad "debian/changelog: wpis z $data_wpisu, przed wydaniem $data (NEWS)"
-echo "debian/changelog: $wersja, wpis z $data_wpisu"
+opis=$(sprawdz_wpis "$(head -n 1 "$changelog")" "$podpis" "$wersja" "$data") || blad "$opis"
+echo "$opis"

@@ -14,7 +14,8 @@ dla pliku, bez względu na wyjście.
 konfiguracja: KALENDARZ_TESTS (ON bez GoogleTest to błąd, AUTO bez niego
 buduje sam program i to mówi, OFF żadnego testu) i KALENDARZ_WERROR (-Werror
 przy każdej kompilacji src/); same konfiguracje w katalogu tymczasowym.
-presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone.
+presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone
+(z CMakePresets.json, także na jego zepsutych kopiach).
 odswiezanie: polecenia odświeżania przebiegów nie uruchamia ani budowanie
 wszystkiego (na sucho), ani żaden test, ani konfiguracja; samego odświeżania
 to sprawdzenie nie uruchamia.
@@ -124,7 +125,7 @@ def natywny_wiersz(skrypt, testy):
         wynik = uruchom(polecenie, env=srodowisko_testu(test), stdin=subprocess.DEVNULL)
     wyjscie = (wynik.stdout + wynik.stderr).strip()
     if wynik.returncode == POMINIETY and "pominięte: brak" in wyjscie:
-        print(f"natywne_pulpit: {wyjscie.splitlines()[-1]}")
+        print(wyjscie.splitlines()[-1])
         sys.exit(POMINIETY)
     if wynik.returncode in (0, POMINIETY) or "błąd wykrywania emulatora" not in wyjscie:
         nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano błędu"
@@ -213,19 +214,83 @@ def konfiguracja(zrodla, budowanie, cmake, ctest, generator, kompilator, *_):
                 for wiersz in KONFIGURACJE])
 
 
-def presety_werror(zrodla, _budowanie, cmake, *_):
-    srodowisko = {**os.environ, "KALENDARZ_WERROR": "ON"}
-    lista = uruchom([cmake, "--list-presets"], cwd=zrodla, env=srodowisko)
-    presety = re.findall(r'^  "([^"]+)"', lista.stdout, re.MULTILINE)
-    if not presety:
-        nie(f"cmake --list-presets: {lista.stdout}{lista.stderr}")
-    with concurrent.futures.ThreadPoolExecutor() as wykonawca:
-        wyniki = wykonawca.map(lambda preset: uruchom([cmake, "--preset", preset, "-N"], cwd=zrodla,
-                                                      env=srodowisko), presety)
-    bez = [preset for preset, wynik in zip(presety, wyniki) if 'KALENDARZ_WERROR="ON"' not in wynik.stdout]
+def werror_presetow(dane, srodowisko):
+    """{preset: KALENDARZ_WERROR} dla każdego presetu konfiguracji do wyboru
+    (bez hidden), z CMakePresets.json tak, jak opisuje go dokumentacja CMake:
+    inherits (wcześniejszy rodzic ma pierwszeństwo, własne wartości przed
+    wszystkimi), null usuwa zmienną, wartość bywa napisem, liczbą logiczną albo
+    {"type", "value"}, a z makr tylko $env{} i $penv{} ze środowiska.
+    Czego nie zna (include, environment presetu, inne makra), zgłasza błędem."""
+    if "include" in dane:
+        nie("CMakePresets.json: pole include, którego to sprawdzenie nie zna")
+    presety = {preset["name"]: preset for preset in dane.get("configurePresets", [])}
+
+    def zmienne(nazwa):
+        preset = presety[nazwa]
+        if "environment" in preset:
+            nie(f"preset {nazwa}: pole environment, którego to sprawdzenie nie zna")
+        rodzice = preset.get("inherits", [])
+        wynik = {}
+        for rodzic in reversed([rodzice] if isinstance(rodzice, str) else rodzice):
+            wynik.update(zmienne(rodzic))
+        wynik.update(preset.get("cacheVariables", {}))
+        return {k: w for k, w in wynik.items() if w is not None}
+
+    def wartosc(nazwa, surowa):
+        if isinstance(surowa, dict):
+            surowa = surowa.get("value", "")
+        if isinstance(surowa, bool):
+            return "ON" if surowa else "OFF"
+        rozwinieta = re.sub(r"\$p?env\{([^}]*)\}", lambda m: srodowisko.get(m.group(1), ""), surowa)
+        if "$" in rozwinieta:
+            nie(f"preset {nazwa}: KALENDARZ_WERROR={surowa}, makro, którego to sprawdzenie nie zna")
+        return rozwinieta
+
+    return {nazwa: wartosc(nazwa, zmienne(nazwa).get("KALENDARZ_WERROR", ""))
+            for nazwa, preset in presety.items() if not preset.get("hidden")}
+
+
+def bez_werror(dane, srodowisko):
+    return sorted(nazwa for nazwa, w in werror_presetow(dane, srodowisko).items() if w.upper() != "ON")
+
+
+def zepsuty(dane, nazwa, zmiana):
+    kopia = json.loads(json.dumps(dane))
+    zmiana(next(p for p in kopia["configurePresets"] if p["name"] == nazwa).setdefault("cacheVariables", {}))
+    return kopia
+
+
+def presety_werror(zrodla, *_):
+    """Każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone; to samo
+    sprawdzenie na zepsutych kopiach presetów musi wskazać zepsute."""
+    with open(os.path.join(zrodla, "CMakePresets.json"), encoding="utf-8") as plik:
+        dane = json.load(plik)
+    wlaczone = {**os.environ, "KALENDARZ_WERROR": "ON"}
+    wylaczone = {k: w for k, w in os.environ.items() if k != "KALENDARZ_WERROR"}
+    wszystkie = sorted(werror_presetow(dane, wlaczone))
+    if not wszystkie:
+        nie("CMakePresets.json: brak presetów konfiguracji")
+    bez = bez_werror(dane, wlaczone)
     if bez:
         nie(f"presety bez KALENDARZ_WERROR=ON przy KALENDARZ_WERROR=ON w środowisku: {', '.join(bez)}")
-    print(f"KALENDARZ_WERROR=ON w presetach: {', '.join(presety)}")
+    print(f"KALENDARZ_WERROR=ON w presetach: {', '.join(wszystkie)}")
+    # Zepsute kopie: (co, presety, dane, środowisko, które sprawdzenie ma wskazać).
+    ponizej_release = [p for p in wszystkie if p in ("release", "testy", "debug", "pakiet")]
+    ponizej_ci = sorted(set(wszystkie) - set(ponizej_release) - {"fuzz"})
+    zepsute = [
+        ("release bez KALENDARZ_WERROR", zepsuty(dane, "release", lambda z: z.pop("KALENDARZ_WERROR")),
+         wlaczone, ponizej_release),
+        ("ci z KALENDARZ_WERROR=OFF", zepsuty(dane, "ci", lambda z: z.update(KALENDARZ_WERROR="OFF")),
+         wlaczone, ponizej_ci),
+        ("fuzz z null zamiast ON", zepsuty(dane, "fuzz", lambda z: z.update(KALENDARZ_WERROR=None)),
+         wlaczone, ["fuzz"]),
+        ("bez KALENDARZ_WERROR w środowisku", dane, wylaczone, ponizej_release),
+    ]
+    for opis, kopia, srodowisko, oczekiwane in zepsute:
+        wskazane = bez_werror(kopia, srodowisko)
+        if wskazane != oczekiwane:
+            nie(f"zepsute presety ({opis}): sprawdzenie wskazało {wskazane}, oczekiwano {oczekiwane}")
+        print(f"zepsute presety ({opis}): wskazane {', '.join(wskazane)}")
 
 
 def odswiezanie(_zrodla, budowanie, cmake, ctest, *_):
