@@ -5,20 +5,31 @@
 # wszystko, czego używa. Równolegle, w kopii świeżego korzenia, pakiet z testami
 # jak na buildd Debiana (.ci/jak_buildd.sh). Korzeń
 # z debootstrap --variant=minbase, z tego samego lustra Debiana, z którego
-# korzysta apt tej maszyny; w nim klon projektu. Po wszystkim korzeń znika.
+# korzysta apt tej maszyny; w nim klon projektu. Po wszystkim, także po
+# przerwaniu, korzeń znika.
 # KALENDARZ_CI_ZAKRES przechodzi do .ci/run (wydanie: tylko kroki zależne od
-# wydania; tak woła go .ci/run), KALENDARZ_WERROR do poleceń z README.
+# wydania; tak woła go .ci/run); readme: bez .ci/run, tylko README i pakiet
+# jak na buildd (w C.UTF-8). KALENDARZ_WERROR idzie do poleceń z README.
+# Niestabilny i testing bywają na dzień nie do zainstalowania z przyczyn spoza
+# projektu: gdy apt nie może zainstalować zależności budowania, skrypt mówi to
+# jedną linią i kończy się wynikiem 0; każdy inny błąd to błąd.
 # Potrzebny root (debootstrap, mount, chroot).
-# Użycie: .ci/czysty_debian.sh WYDANIE (np. bookworm, trixie, testing)
+# Użycie: .ci/czysty_debian.sh WYDANIE (np. bookworm, trixie, testing, unstable)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 projekt=$(pwd)
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[a-z][a-z0-9-]*$ ]]; then
-    echo "użycie: $0 WYDANIE (np. bookworm, trixie, testing)" >&2
+    echo "użycie: $0 WYDANIE (np. bookworm, trixie, testing, unstable)" >&2
     exit 2
 fi
 wydanie=$1
+
+zakres=${KALENDARZ_CI_ZAKRES:-pelny}
+case $zakres in
+    pelny | wydanie | readme) ;;
+    *) echo "KALENDARZ_CI_ZAKRES: pelny, wydanie albo readme, nie „$zakres”" >&2; exit 2 ;;
+esac
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "czysty_debian.sh: potrzebny root (debootstrap, mount, chroot)" >&2
@@ -101,7 +112,7 @@ sprzataj() {
             rm -rf --one-file-system "$k"
         fi
     done
-    rm -f "${buildd_log:-}"
+    rm -f "${buildd_log:-}" "$korzen.log"
 }
 trap sprzataj EXIT
 # Przerwany (np. przez .ci/run po błędzie) też sprząta: EXIT po sygnale.
@@ -125,6 +136,30 @@ case $wydanie in
         echo 'Acquire::Check-Valid-Until "false";' >"$korzen/etc/apt/apt.conf.d/99kalendarz-waznosc"
         ;;
 esac
+
+# Czy apt w tym wydaniu może zainstalować build-essential i Build-Depends
+# (README potrzebuje ich podzbioru): symulacja w świeżym korzeniu, przed kopią
+# dla buildd, więc listy pakietów są już w obu.
+cp /etc/resolv.conf "$korzen/etc/resolv.conf"
+chroot "$korzen" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
+mkdir -p "$korzen/tmp/zaleznosci/debian"
+cp debian/control "$korzen/tmp/zaleznosci/debian/"
+if ! symulacja=$(chroot "$korzen" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c \
+    'apt-get install -s -q --no-install-recommends build-essential &&
+     cd /tmp/zaleznosci && apt-get build-dep -s -q --no-install-recommends ./' 2>&1); then
+    case $wydanie in
+        testing | unstable | sid)
+            echo "$wydanie: apt nie może zainstalować build-essential i Build-Depends, krok pominięty:" \
+                "$(grep '^E: ' <<<"$symulacja" | head -n 3 | tr '\n' ' ')"
+            exit 0
+            ;;
+    esac
+    printf '%s\n' "$symulacja" | tail -n 20
+    echo "$wydanie: apt nie może zainstalować build-essential i Build-Depends"
+    exit 1
+fi
+rm -rf "$korzen/tmp/zaleznosci"
 
 # Zwykły użytkownik w korzeniu (UID w korzeniu, nie gospodarza) z klonem
 # projektu we własnym katalogu domowym.
@@ -154,7 +189,10 @@ cp -a "$korzen/." "$buildd/"
 przygotuj_korzen "$buildd"
 dodaj_uzytkownika "$buildd" budowniczy
 buildd_log=$(mktemp)
-setsid bash .ci/jak_buildd.sh "$buildd" budowniczy /home/budowniczy/kalendarz >"$buildd_log" 2>&1 &
+locale_budowania=(C.UTF-8 POSIX)
+[ "$zakres" != readme ] || locale_budowania=(C.UTF-8)
+setsid bash .ci/jak_buildd.sh "$buildd" budowniczy /home/budowniczy/kalendarz "${locale_budowania[@]}" \
+    >"$buildd_log" 2>&1 &
 buildd_pid=$!
 # ---- koniec budowania jak na buildd ----
 
@@ -169,15 +207,21 @@ zamontuj -t sysfs sysfs "$korzen/sys"
 git clone -q --no-hardlinks "$projekt" "$korzen/root/kalendarz"
 # README czyta zwykły użytkownik: jako root tylko linie apt-get.
 dodaj_uzytkownika "$korzen" uzytkownik
-zakres=${KALENDARZ_CI_ZAKRES:-pelny}
-echo "=== README jako zwykły użytkownik, potem CI=true bash .ci/run ($zakres) w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
+polecenia='cd /home/uzytkownik/kalendarz && bash .ci/readme.sh uzytkownik'
+krok=README
+if [ "$zakres" = readme ]; then
+    echo "=== README jako zwykły użytkownik w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
+else
+    echo "=== README jako zwykły użytkownik, potem CI=true bash .ci/run ($zakres) w czystym korzeniu, zmiana $(git -C "$projekt" log -1 --format=%h)"
+    polecenia+=' && cd /root/kalendarz && bash .ci/run'
+    krok="README i .ci/run"
+fi
 ci_start=$SECONDS
 wynik=0
 chroot "$korzen" /usr/bin/env -i HOME=/root TERM=dumb CI=true KALENDARZ_CI_ZAKRES="$zakres" \
     KALENDARZ_WERROR=ON PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /home/uzytkownik/kalendarz && bash .ci/readme.sh uzytkownik && cd /root/kalendarz && bash .ci/run' ||
-    wynik=$?
-echo "README i .ci/run: wynik $wynik, $((SECONDS - ci_start)) s"
+    bash -c "$polecenia" || wynik=$?
+echo "$krok: wynik $wynik, $((SECONDS - ci_start)) s"
 
 echo
 echo "=== pakiet jak na buildd (w kopii świeżego korzenia, w tle)"
@@ -189,5 +233,5 @@ cat "$buildd_log"
 
 echo
 echo "=== czysty Debian $wydanie: wynik $wynik; razem $((SECONDS - start)) s," \
-    "z tego README i .ci/run (z instalacją pakietów) $((SECONDS - ci_start)) s"
+    "z tego $krok (z instalacją pakietów) $((SECONDS - ci_start)) s"
 exit "$wynik"

@@ -1,49 +1,87 @@
 #!/usr/bin/env bash
-# Pakiet z testami tak, jak buduje go Debian (sbuild na buildd), w świeżym
-# korzeniu (chroot), w którym leży klon projektu należący do zwykłego
-# użytkownika: w korzeniu tylko build-essential i Build-Depends (bez
-# Recommends, jak sbuild), budowanie jako ten użytkownik, bez sieci
-# (unshare -n), z HOME w katalogu, którego nie ma, raz w C.UTF-8 i raz bez
-# żadnego locale (POSIX), jak w minimalnym korzeniu. Pominięte testy wypisuje
-# z powodem. Potrzebny root (chroot, apt-get, unshare).
-# Użycie: .ci/jak_buildd.sh KORZEŃ UŻYTKOWNIK ŹRÓDŁA (ścieżka w korzeniu)
+# Pakiet tak, jak buduje go Debian (sbuild na buildd), w świeżym korzeniu
+# (chroot), w którym leży klon projektu należący do zwykłego użytkownika:
+# budowanie jako ten użytkownik, bez sieci (unshare -n), z HOME w katalogu,
+# którego nie ma. Najpierw z profilem nocheck, gdy w korzeniu jest tylko
+# build-essential, debhelper i cmake (tyle ma wystarczyć bez testów), potem
+# z testami, po doinstalowaniu Build-Depends (bez Recommends, jak sbuild), raz
+# w każdym podanym locale (POSIX: bez żadnego, jak w minimalnym korzeniu).
+# Testy przy budowaniu nie mają nic pomijać: raport JUnit z katalogu
+# budowania mówi, ile ich było i czy któryś pominięty. Potrzebny root
+# (chroot, apt-get, unshare).
+# Użycie: .ci/jak_buildd.sh KORZEŃ UŻYTKOWNIK ŹRÓDŁA [LOCALE...]   (ŹRÓDŁA: ścieżka w korzeniu;
+#         domyślnie C.UTF-8 i POSIX)
 set -euo pipefail
-if [ $# -ne 3 ]; then
-    echo "użycie: $0 KORZEŃ UŻYTKOWNIK ŹRÓDŁA" >&2
+if [ $# -lt 3 ]; then
+    echo "użycie: $0 KORZEŃ UŻYTKOWNIK ŹRÓDŁA [LOCALE...]" >&2
     exit 2
 fi
 korzen=$1 uzytkownik=$2 zrodla=$3
+shift 3
+[ $# -gt 0 ] || set -- C.UTF-8 POSIX
 
 jako_root() {
     chroot "$korzen" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
+apt_instaluj() {
+    jako_root apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$@" >/dev/null
+}
 
-start=$SECONDS
-echo "=== build-essential i Build-Depends z $zrodla/debian/control"
-jako_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
-jako_root apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends build-essential >/dev/null
-jako_root sh -c "cd '$zrodla' && apt-get -o DPkg::Lock::Timeout=900 build-dep -y -q --no-install-recommends ./" >/dev/null
-echo "zależności budowania: $((SECONDS - start)) s"
-
-# HOME jak w sbuild: katalog, którego nie ma i którego nie da się utworzyć.
-for locale in C.UTF-8 ""; do
-    opis=${locale:-bez locale (POSIX)}
-    echo "=== dpkg-buildpackage -b z testami jako $uzytkownik, bez sieci, $opis"
+# [ZMIENNA=WARTOŚĆ…] dpkg-buildpackage -b OPCJE… jako użytkownik, bez sieci,
+# w LOCALE; przy błędzie koniec dziennika.
+buduj() {
+    local locale=$1 opis=$2 polecenie=$3 dziennik wynik=0
+    echo "=== $polecenie jako $uzytkownik, bez sieci, $opis"
     start=$SECONDS
     dziennik=$(mktemp)
-    wynik=0
+    # HOME jak w sbuild: katalog, którego nie ma i którego nie da się utworzyć.
     chroot "$korzen" unshare -n runuser -u "$uzytkownik" -- /usr/bin/env -i \
         PATH=/usr/bin:/bin HOME=/sbuild-nonexistent ${locale:+LC_ALL=$locale} \
-        sh -c "cd '$zrodla' && locale && dpkg-buildpackage -b -us -uc" >"$dziennik" 2>&1 || wynik=$?
+        sh -c "cd '$zrodla' && locale && $polecenie" >"$dziennik" 2>&1 || wynik=$?
     if [ "$wynik" -ne 0 ]; then
         tail -n 60 "$dziennik"
         rm -f "$dziennik"
-        echo "jak na buildd, $opis: dpkg-buildpackage, wynik $wynik"
+        echo "jak na buildd, $opis: $polecenie, wynik $wynik"
         exit 1
     fi
-    # Locale procesu budowania, wynik ctest i powód każdego pominięcia.
-    grep -E '^LC_CTYPE=|tests passed|^[0-9]+: .*pominięte' "$dziennik" || true
+    grep '^LC_CTYPE=' "$dziennik" || true
     rm -f "$dziennik"
+}
+
+start=$SECONDS
+echo "=== build-essential, debhelper i cmake"
+jako_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null
+apt_instaluj build-essential debhelper cmake
+echo "zależności budowania bez testów: $((SECONDS - start)) s"
+# dpkg-checkbuilddeps -Pnocheck w dpkg-buildpackage: Build-Depends z nocheck
+# potrzebują tylko tego, co już jest.
+buduj C.UTF-8 "C.UTF-8" "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -us -uc -Pnocheck"
+echo "jak na buildd, nocheck: $((SECONDS - start)) s"
+
+start=$SECONDS
+echo "=== Build-Depends z $zrodla/debian/control"
+jako_root sh -c "cd '$zrodla' && apt-get -o DPkg::Lock::Timeout=900 build-dep -y -q --no-install-recommends ./" >/dev/null
+echo "zależności budowania z testami: $((SECONDS - start)) s"
+
+for locale in "$@"; do
+    opis=$locale
+    [ "$locale" != POSIX ] || { locale="" opis="bez locale (POSIX)"; }
+    buduj "$locale" "$opis" "dpkg-buildpackage -b -us -uc"
+    # Ile testów przeszło i czy któryś pominięto, z raportu JUnit ctest.
+    raport=$(echo "$korzen$zrodla"/obj-*/wyniki-testow.xml)
+    python3 - "$raport" "$opis" <<'KONIEC'
+import sys
+import xml.etree.ElementTree as ET
+przypadki = list(ET.parse(sys.argv[1]).getroot().iter("testcase"))
+pominiete = [p.get("name") for p in przypadki if p.find("skipped") is not None]
+if not przypadki:
+    sys.exit(f"jak na buildd, {sys.argv[2]}: w {sys.argv[1]} nie ma żadnego testu")
+print(f"jak na buildd, {sys.argv[2]}: {len(przypadki)} testów, pominiętych {len(pominiete)}")
+if pominiete:
+    sys.exit(f"jak na buildd nic nie jest pominięte (tylko X i root, a tych testów budowanie nie uruchamia):"
+             f" {', '.join(pominiete)}")
+KONIEC
     echo "jak na buildd, $opis: $((SECONDS - start)) s"
+    start=$SECONDS
 done
