@@ -84,29 +84,57 @@ def przebieg(a):
                             f" niż przyklad.out:\n{wynik.stdout!r}")
 
 
-def man_kalendarz(man, prefiks, **dodatkowe_env):
-    """man kalendarz ze stroną z instalacji w prefiksie, bez pagera."""
-    env = dict(os.environ, LC_ALL="C.UTF-8", MANPATH=os.path.join(prefiks, "share", "man"),
-               MANPAGER="cat", PAGER="cat", **dodatkowe_env)
+# Locale, w którym testy czytają stronę, gdy nie sprawdzają samego locale.
+UTF8 = {"LC_ALL": "C.UTF-8"}
+
+
+def man_kalendarz(man, prefiks, locale=UTF8, **dodatkowe_env):
+    """man kalendarz ze stroną z instalacji w prefiksie, bez pagera. Zmienne
+    locale to tylko te z `locale` (pusty słownik: locale POSIX)."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+    env.update(locale, MANPATH=os.path.join(prefiks, "share", "man"), MANPAGER="cat", PAGER="cat",
+               **dodatkowe_env)
     if env.get("LD_PRELOAD"):
         # Piaskownica seccomp man-db odmawia wywołań biblioteki wstrzykniętej
         # przez środowisko (libfaketime przy budowaniu z przesuniętym zegarem:
         # sem_open daje ENOSYS), a wtedy filtry man kończą się wynikiem 127.
         env["MAN_DISABLE_SECCOMP"] = "1"
+    # Poza UTF-8 man pisze w kodowaniu locale: błędne bajty to tylko zepsute litery.
     return subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
-                          capture_output=True, text=True, timeout=LIMIT_S)
+                          capture_output=True, encoding="utf-8", errors="replace",
+                          timeout=LIMIT_S)
+
+
+# Słowa strony z ą, ę, ł, Ł, ó i ż: z nagłówka, z NAZWA, SKŁADNIA i OPIS.
+POLSKIE_SLOWA = ["przeglądanie", "pamięci", "dokładnie", "SKŁADNIA", "argumentów", "użytkownika"]
 
 
 def podrecznik(a):
-    """Zainstalowana strona to strona z budowania, a man znajduje ją przez MANPATH."""
+    """Zainstalowana strona to strona z budowania, a man znajduje ją przez MANPATH.
+    README: w locale POSIX polskie litery giną albo są przekręcone, a z
+    LANG=C.UTF-8 man pokazuje je całe."""
     with open(plik(a.prefiks, "share/man/man1/kalendarz.1"), "rb") as f:
         strona = f.read()
     with open(os.path.join(a.budowanie, "kalendarz.1"), "rb") as f:
         if strona != f.read():
             raise Niepowodzenie("zainstalowana strona podręcznika to nie kalendarz.1 z budowania")
-    wynik = man_kalendarz(narzedzie("man", "man-db"), a.prefiks)
+    man = narzedzie("man", "man-db")
+    wynik = man_kalendarz(man, a.prefiks)
     if "kalendarz - wpisywanie i przeglądanie wydarzeń" not in wynik.stdout:
         raise Niepowodzenie(f"man kalendarz: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
+    for opis, locale, maja_byc in (("bez locale (POSIX)", {}, False),
+                                   ("z LANG=C.UTF-8", {"LANG": "C.UTF-8"}, True)):
+        wynik = man_kalendarz(man, a.prefiks, locale)
+        # Bez strony żadne słowo nie byłoby całe, więc najpierw to, co ASCII.
+        if wynik.returncode != 0 or "NAZWA" not in wynik.stdout \
+                or "kalendarz - wpisywanie i przegl" not in wynik.stdout:
+            raise Niepowodzenie(f"man kalendarz {opis} nie pokazał strony: wynik {wynik.returncode},"
+                                f" wyjście {wynik.stdout!r}, stderr {wynik.stderr!r}")
+        zle = [s for s in POLSKIE_SLOWA if (s in wynik.stdout) != maja_byc]
+        if zle:
+            raise Niepowodzenie(f"man kalendarz {opis}: {'brak' if maja_byc else 'całe mimo to'}"
+                                f" {zle}; wyjście:\n{wynik.stdout[:2000]}")
+        print(f"man kalendarz {opis}: {'całe' if maja_byc else 'zepsute'} {POLSKIE_SLOWA}")
 
 
 def dokumenty(a):
