@@ -293,12 +293,19 @@ def presety_werror(zrodla, *_):
         print(f"zepsute presety ({opis}): wskazane {', '.join(wskazane)}")
 
 
-def odswiezanie(_zrodla, budowanie, cmake, ctest, *_):
-    # Budowanie wszystkiego na sucho (make i ninja: -n): polecenia celów,
-    # które by się wykonały, bez wykonania żadnego.
+def odswiezanie(_zrodla, budowanie, cmake, ctest, generator, *_):
+    # Budowanie wszystkiego na sucho (make -n): polecenia wszystkich celów ALL,
+    # także aktualnych, bez wykonania żadnego. ninja -n w aktualnym budowaniu
+    # nie wypisuje nic, więc tam nie ma czego czytać.
+    if "Makefiles" not in generator:
+        print(f"pominięte: budowanie na sucho czytamy tylko z generatorem Makefile, nie {generator}")
+        sys.exit(POMINIETY)
     na_sucho = uruchom([cmake, "--build", budowanie, "--", "-n"])
     if na_sucho.returncode != 0:
         nie(f"budowanie na sucho: {na_sucho.stdout}{na_sucho.stderr}")
+    # Pusty wynik niczego nie dowodzi: cel programu musi w nim być.
+    if "kalendarz.dir" not in na_sucho.stdout:
+        nie(f"budowanie na sucho nie wypisało celu kalendarz: {na_sucho.stdout}{na_sucho.stderr}")
     if "odswiez_przebiegi" in na_sucho.stdout:
         nie("budowanie wszystkiego odświeża przebiegi (cel odswiez_przebiegi w ALL)")
     w_testach = [test["name"] for test in zarejestrowane_testy(ctest, budowanie)
