@@ -19,7 +19,7 @@ if [[ $zmiana =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
     [ -f "$zapis" ] || { echo "archiwum.sh: brak $zapis" >&2; exit 1; }
     wpisy=$(awk -v w="$zmiana" '!/^#/ && $1 == w { print $2 }' "$zapis")
     if [ -z "$wpisy" ]; then
-        glowa=$(git rev-parse --verify HEAD^{commit})
+        glowa=$(git rev-parse --verify "HEAD^{commit}")
         if [ "$(wersja_w "$glowa")" != "$zmiana" ]; then
             echo "archiwum.sh: wersji $zmiana nie ma w WYDANIA, a HEAD ma wersję $(wersja_w "$glowa")" >&2
             exit 1

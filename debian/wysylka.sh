@@ -61,7 +61,7 @@ blad() { bledy="$bledy
 # Zastrzeżone: example.org, .com, .net z poddomenami i domeny najwyższego
 # poziomu example, invalid, test, localhost.
 zastrzezony() {
-    domena=$(echo "${1##*@}" | tr 'A-Z' 'a-z')
+    domena=$(echo "${1##*@}" | tr '[:upper:]' '[:lower:]')
     echo "$domena" | grep -qE '(^|\.)(example\.(org|com|net)|example|invalid|test|localhost)$'
 }
 adresy() {

@@ -156,6 +156,7 @@ archiwum_argumenty() {
     wersja_projektu 0.0.2
     printf '0.0.1 %s\n0.0.4 %s\n' "$stare" "$stare" >>"$klon/WYDANIA"
     w_klonie commit -q -a -m "0.0.2 w toku"
+    # shellcheck disable=SC2034 # czytane przez ${!przypadek}
     nowe=$(w_klonie rev-parse HEAD)
     w_klonie tag -a v0.0.1 -m "kalendarz 0.0.1" "$stare"
     w_klonie tag v9.9.9 "$stare"
