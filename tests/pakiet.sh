@@ -112,11 +112,90 @@ KONIEC
     dsc=$(ls "$katalog"/kalendarz_*.dsc)
     grep -qxF " ${suma%% *} $(stat -c %s "$orig") ${orig##*/}" "$dsc" || blad "$dsc nie podaje $orig (${suma%% *})"
     echo "archiwum ze zmiany $zmiana: te same bajty dwa razy, czasy plików $czas, pakiet z niego"
+    # Prawa jak z tar.umask 0022: porównanie dwóch przebiegów tego samego
+    # skryptu nie zauważy, że pliki stały się zapisywalne dla grupy.
+    bledne=$(python3 - "$orig" <<'KONIEC'
+import stat, sys, tarfile
+with tarfile.open(sys.argv[1]) as t:
+    czlonki = t.getmembers()
+if not czlonki:
+    print("archiwum bez plików")
+for p in czlonki:
+    # Prawa dowiązania nic nie znaczą.
+    if p.issym():
+        continue
+    dobre = (0o755,) if p.isdir() else (0o644, 0o755) if p.isfile() else ()
+    if p.mode not in dobre or p.mode & 0o022:
+        print(p.name, oct(p.mode), stat.filemode(p.mode))
+KONIEC
+    )
+    [ -z "$bledne" ] || blad "w $orig prawa inne niż 0644, 0755 (pliki) i 0755 (katalogi): $(head -n 3 <<<"$bledne")"
+    echo "prawa w $orig: pliki 0644 albo 0755, katalogi 0755"
+    archiwum_argumenty "$zmiana"
 }
 
-# Dozwolone znaczniki: pierwsze wydanie bez zgłoszenia ITP (numer błędu)
-# i brak adresów publicznych (pole Homepage, plik watch, debian/upstream/metadata
-# z adresami repozytorium i zgłoszeń).
+# archiwum.sh z każdym rodzajem argumentu, w tymczasowym klonie ze znacznikami
+# i wpisami WYDANIA zrobionymi tylko tam: nad ZMIANĄ stare wydanie 0.0.1
+# i HEAD z wersją 0.0.2, która jeszcze nie ma wpisu (wydanie w toku).
+archiwum_argumenty() {
+    local klon przypadek opis argument oczekiwany wynik wyjscie
+    klon=$drugie/klon
+    # -s: ZMIANA bywa commitem, którego żadna gałąź nie pokazuje (pakiet.budowanie).
+    git clone -q -s --no-checkout "$zrodla" "$klon"
+    w_klonie() {
+        GIT_AUTHOR_NAME=archiwum GIT_AUTHOR_EMAIL=archiwum@invalid GIT_AUTHOR_DATE='1800000000 +0000' \
+            GIT_COMMITTER_NAME=archiwum GIT_COMMITTER_EMAIL=archiwum@invalid \
+            GIT_COMMITTER_DATE='1800000000 +0000' git -C "$klon" "$@"
+    }
+    wersja_projektu() { sed -i "s/^\( *VERSION \)[0-9]*\.[0-9]*\.[0-9]*$/\1$1/" "$klon/CMakeLists.txt"; }
+    w_klonie checkout -q --detach "$1"
+    wersja_projektu 0.0.1
+    w_klonie commit -q -a -m "wydanie 0.0.1"
+    local stare nowe
+    stare=$(w_klonie rev-parse HEAD)
+    wersja_projektu 0.0.2
+    printf '0.0.1 %s\n0.0.4 %s\n' "$stare" "$stare" >>"$klon/WYDANIA"
+    w_klonie commit -q -a -m "0.0.2 w toku"
+    # shellcheck disable=SC2034 # czytane przez ${!przypadek}
+    nowe=$(w_klonie rev-parse HEAD)
+    w_klonie tag -a v0.0.1 -m "kalendarz 0.0.1" "$stare"
+    w_klonie tag v9.9.9 "$stare"
+    for przypadek in stare nowe; do
+        mkdir "$drugie/$przypadek"
+        bash "$klon/archiwum.sh" "${!przypadek}" "$drugie/$przypadek" >/dev/null
+    done
+    # Opis | argument | commit, z którego ma być archiwum („-”: odmowa).
+    while IFS='|' read -r opis argument oczekiwany; do
+        rm -rf "$drugie/wynik"
+        mkdir "$drugie/wynik"
+        wynik=0
+        wyjscie=$(cd "$drugie/wynik" && bash "$klon/archiwum.sh" ${argument:+"$argument"} 2>&1) || wynik=$?
+        if [ "$oczekiwany" = - ]; then
+            [ "$wynik" -ne 0 ] || blad "archiwum.sh ${argument:-(bez argumentu)}: przyjęty, a to $opis"
+            [ -z "$(ls -A "$drugie/wynik")" ] || blad "archiwum.sh ${argument:-(bez argumentu)}: odmówił, ale zostawił $(ls -A "$drugie/wynik")"
+            echo "$opis (${argument:-bez argumentu}): odmowa: ${wyjscie##*$'\n'}"
+        else
+            [ "$wynik" -eq 0 ] || blad "archiwum.sh ${argument:-(bez argumentu)} ($opis): wynik $wynik: $wyjscie"
+            cmp "$drugie/wynik/"* "$drugie/$oczekiwany/"* ||
+                blad "archiwum.sh ${argument:-(bez argumentu)} ($opis): inne archiwum niż z commitu $oczekiwany"
+            [ "$(basename "$drugie/wynik/"*)" = "$(basename "$drugie/$oczekiwany/"*)" ] ||
+                blad "archiwum.sh ${argument:-(bez argumentu)} ($opis): inna nazwa niż z commitu $oczekiwany"
+            echo "$opis (${argument:-bez argumentu}): te same bajty co z commitu $oczekiwany"
+        fi
+    done <<'KONIEC'
+znacznik wydania|v0.0.1|stare
+znacznik na commicie innej wersji|v9.9.9|-
+bez argumentu, czyli HEAD||nowe
+wersja z WYDANIA|0.0.1|stare
+wersja HEAD, jeszcze bez wpisu|0.0.2|nowe
+wersja bez wpisu i inna niż HEAD|0.0.3|-
+wpis WYDANIA na commicie innej wersji|0.0.4|-
+KONIEC
+}
+
+# Dozwolone znaczniki, każdy z powodem. Pierwsze wydanie bez zgłoszenia ITP
+# (numer błędu) i brak adresów publicznych (pole Homepage, plik watch,
+# debian/upstream/metadata z adresami repozytorium i zgłoszeń).
 # hardening-no-fortify-functions: program importuje read i poll, które są na
 # liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
 # tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
@@ -127,35 +206,71 @@ KONIEC
 # 13.11 z Debiana 12 ma 13 jako najwyższy stabilny poziom) i
 # redundant-rules-requires-root-no-field (dpkg 1.21 bez tego pola buduje pod
 # fakeroot).
-DOZWOLONE='initial-upload-closes-no-bugs|no-homepage-field|debian-watch-file-is-missing|upstream-metadata-file-is-missing|hardening-no-fortify-functions|package-uses-old-debhelper-compat-version|redundant-rules-requires-root-no-field'
+# UNRELEASED w debian/changelog (adres zastępczy nie do wysłania,
+# debian/wysylka.sh) nie daje znacznika przy niepodpisanym .changes z tą samą
+# dystrybucją: unreleased-changes jest tylko przy innej dystrybucji w .changes,
+# a unreleased-changelog-distribution tylko przy podpisanym (lintian 2.116
+# i 2.143); oba słusznie zatrzymałyby taki pakiet, więc nie są dozwolone.
+DOZWOLONE=(
+    initial-upload-closes-no-bugs
+    no-homepage-field
+    debian-watch-file-is-missing
+    upstream-metadata-file-is-missing
+    hardening-no-fortify-functions
+    package-uses-old-debhelper-compat-version
+    redundant-rules-requires-root-no-field
+)
 
 lintian_() {
     wymagaj_pakietu
-    dozwolone=$DOZWOLONE
+    local dozwolone=("${DOZWOLONE[@]}") wynik=0 plik znane
     # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
     # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko
     # dlatego. Priority: optional jest od Policy 4.7.3 domyślne (5.6.6), więc go
     # nie ma; lintian z Debiana 12 zna tylko starszą Policy i go zaleca.
+    # --suppress-tags zna tylko nazwy, więc u takiego lintiana recommended-field
+    # jest pominięty cały, nie tylko dla Priority; lintian niestabilnego
+    # sprawdza go w pełni (HACKING.md, Wydanie).
     polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
-    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+='|newer-standards-version|recommended-field [^ ]+ Priority|recommended-field \(in section for source\) Priority'; fi
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+=(newer-standards-version recommended-field); fi
 import json, sys
 wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
 sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
 KONIEC
+    # lintian, któremu nie ma czego sprawdzić, też kończy z wynikiem 0: .changes
+    # ma podawać .dsc i .deb, które leżą obok.
+    [ -s "$changes" ] || blad "brak $changes: lintian nie miałby czego sprawdzić"
+    for plik in "${changes%_*}.dsc" "$deb"; do
+        grep -qE " ${plik##*/}\$" "$changes" || blad "$changes nie podaje ${plik##*/}"
+        [ -s "$plik" ] || blad "brak $plik, który podaje $changes"
+    done
     wersja_lintiana=$(dpkg-query -W -f='${Version}' lintian)
-    raport=$(lintian -I -E --pedantic --fail-on none "$changes" 2>&1)
-    printf '%s\n' "$raport"
-    znaczniki=$(grep -E '^[A-Z]: ' <<<"$raport" | grep -vE "^[A-Z]: kalendarz( source)?(: | \\(\\w+\\): )($dozwolone)( |\$)" || true)
-    [ -z "$znaczniki" ] && return 0
+    # Znacznik, którego ten lintian nie zna, w --suppress-tags to jego błąd:
+    # pomijamy tylko znane (lista nazw, po jednej w linii).
+    znane=$(lintian-explain-tags --list-tags)
+    [ -n "$znane" ] || blad "lintian-explain-tags --list-tags nie podał żadnego znacznika"
+    local pomijane=() znacznik
+    for znacznik in "${dozwolone[@]}"; do
+        if grep -qxF "$znacznik" <<<"$znane"; then pomijane+=("$znacznik"); fi
+    done
+    # Wynik lintiana: 0 bez znaczników spoza dozwolonych, 2 ze znacznikiem
+    # któregokolwiek poziomu (--fail-on), 1 przy błędzie samego lintiana.
+    lintian -I -E --pedantic --fail-on error,warning,info,pedantic,experimental \
+        --suppress-tags "$(IFS=,; echo "${pomijane[*]}")" "$changes" || wynik=$?
+    case $wynik in
+        0) echo "lintian $wersja_lintiana: bez znaczników poza dozwolonymi: ${pomijane[*]}"; return 0 ;;
+        2) ;;
+        *) blad "lintian $wersja_lintiana: wynik $wynik (błąd lintiana)" ;;
+    esac
     # Znaczniki przeczytaliśmy z lintianem Debiana 12 (2.116), 13 (2.122)
     # i niestabilnego (2.143). Nowszy może dodać takie, których nikt jeszcze nie
-    # przeczytał: te tylko wypisujemy, dopóki ktoś ich nie przeczyta i nie
-    # przesunie tu granicy albo nie dopisze do DOZWOLONE.
+    # przeczytał: te tylko wypisujemy (wyżej), dopóki ktoś ich nie przeczyta
+    # i nie przesunie tu granicy albo nie dopisze do DOZWOLONE.
     if dpkg --compare-versions "$wersja_lintiana" ge 2.144~; then
-        echo "UWAGA: lintian $wersja_lintiana, nowszy niż przeczytany; nieprzeczytane znaczniki: $znaczniki"
+        echo "UWAGA: lintian $wersja_lintiana, nowszy niż przeczytany: znaczniki wyżej spoza dozwolonych"
         return 0
     fi
-    blad "znaczniki lintiana spoza dozwolonych: $znaczniki"
+    blad "lintian $wersja_lintiana: znaczniki wyżej spoza dozwolonych (${pomijane[*]})"
 }
 
 # sprawdz_utwardzenie i sprawdz_flagi: to samo co dla wydania z cmake.
