@@ -279,13 +279,15 @@ KONIEC
 
 zawartosc() {
     wymagaj_pakietu
-    spis=$(dpkg-deb -c "$deb")
+    # Same nazwy (tar -t), nie spis dpkg-deb -c w układzie tar -v.
+    spis=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+    [ -n "$spis" ] || blad "$deb: pusty spis plików"
     for plik in usr/bin/kalendarz usr/share/man/man1/kalendarz.1.gz \
         usr/share/doc/kalendarz/copyright usr/share/doc/kalendarz/changelog.gz \
         usr/share/doc/kalendarz/changelog.Debian.gz \
         usr/share/applications/kalendarz.desktop usr/share/icons/hicolor/scalable/apps/kalendarz.svg \
         usr/share/icons/hicolor/{16x16,32x32,48x48}/apps/kalendarz.png; do
-        grep -q " \./${plik//./\\.}\$" <<<"$spis" || blad "$deb: brak $plik"
+        grep -qx "\./${plik//./\\.}" <<<"$spis" || blad "$deb: brak $plik"
     done
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || blad "$deb: sekcja inna niż utils"
     # Bez skryptów opiekuna: bazę wpisów menu i pamięć ikon odświeżają triggery.
@@ -298,6 +300,11 @@ zawartosc() {
     rozpakowany=$(mktemp -d)
     trap 'rm -rf "$rozpakowany"' EXIT
     dpkg-deb -x "$deb" "$rozpakowany"
+    # W pakiecie tylko ostateczny tekst: debian/changelog bez komentarzy dla
+    # wysyłającego (dpkg pomija je w .changes, ale nie w pakiecie).
+    if zgrep -q '^#' "$rozpakowany/usr/share/doc/kalendarz/changelog.Debian.gz"; then
+        blad "changelog.Debian.gz z komentarzem: $(zgrep -m 1 '^#' "$rozpakowany/usr/share/doc/kalendarz/changelog.Debian.gz")"
+    fi
     # Lista zmian programu to NEWS.
     cmp <(zcat "$rozpakowany/usr/share/doc/kalendarz/changelog.gz") "$zrodla/NEWS" ||
         blad "changelog.gz to nie NEWS"
@@ -305,6 +312,8 @@ zawartosc() {
     wynik=$(sprawdz_utwardzenie "$program" "$katalog") || blad "$wynik"
     # Jak po dh_strip: bez wersji kompilatorów w .comment.
     wynik=$(readelf -SW "$program")
+    # Spis sekcji bez .text to nie spis: wtedy brak .comment niczego nie dowodzi.
+    grep -qE ' \.text +' <<<"$wynik" || blad "$program: readelf nie podał sekcji: $wynik"
     if grep -qE ' \.comment +' <<<"$wynik"; then blad "$program: z sekcją .comment"; fi
     # Flagi kompilacji każdego pliku z dziennika budowania.
     kompilacje=$(grep -E ' -c [^ ]*/src/[a-z_]+\.cpp$' "$katalog/budowanie.log" || true)
