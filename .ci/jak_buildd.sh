@@ -69,8 +69,9 @@ for locale in "$@"; do
     [ "$locale" != POSIX ] || { locale="" opis="bez locale (POSIX)"; }
     buduj "$locale" "$opis" "dpkg-buildpackage -b -us -uc"
     # Ile testów przeszło i czy któryś pominięto, z raportu JUnit ctest.
-    raport=$(echo "$korzen$zrodla"/obj-*/wyniki-testow.xml)
-    python3 - "$raport" "$opis" <<'KONIEC'
+    # Python z Build-Depends korzenia, nie gospodarza.
+    raport=$(cd "$korzen" && echo ".$zrodla"/obj-*/wyniki-testow.xml)
+    jako_root python3 - "${raport#.}" "$opis" <<'KONIEC'
 import sys
 import xml.etree.ElementTree as ET
 przypadki = list(ET.parse(sys.argv[1]).getroot().iter("testcase"))
