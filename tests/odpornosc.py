@@ -2,6 +2,7 @@
 """Program na nietypowym wejściu i wyjściu: zawsze kończy się porządnie.
 
 Użycie: odpornosc.py --lista
+       odpornosc.py --niemozliwe binfmt|emulator_w_poleceniu
        odpornosc.py [--natywne] PROGRAM KATALOG_PRZEBIEGÓW NAZWA_SPRAWDZENIA [EMULATOR...]
 
 --lista wypisuje nazwy wszystkich sprawdzeń, po jednej w linii: z niej ctest
@@ -956,9 +957,20 @@ def powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne):
     return powod_bez_terminala(emulator, emulator_w_poleceniu)
 
 
+# Testy, które pod emulatorem wolno pominąć (CI czyta je stąd, po nazwach):
+# pod binfmt_misc i z emulatorem w poleceniu. Sprawdzenia terminala tu nie ma:
+# pominięte są tylko pod emulatorem starszym od biblioteki C programu.
+NIEMOZLIWE = {
+    "binfmt": sorted(POD_EMULATOREM_NIEMOZLIWE),
+    "emulator_w_poleceniu": sorted({*POD_EMULATOREM_NIEMOZLIWE, *Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE}),
+}
+
 if __name__ == "__main__":
     if sys.argv[1:] == ["--lista"]:
         print("\n".join(SPRAWDZENIA))
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--niemozliwe" and sys.argv[2] in NIEMOZLIWE:
+        print("\n".join(f"odpornosc.{nazwa}" for nazwa in NIEMOZLIWE[sys.argv[2]]))
         sys.exit(0)
     argumenty, natywne = bez_natywne(sys.argv[1:])
     program, przebiegi, nazwa, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
