@@ -3,7 +3,8 @@
 # (chroot), w którym leży klon projektu należący do zwykłego użytkownika:
 # budowanie jako ten użytkownik, bez sieci (unshare -n), z HOME w katalogu,
 # którego nie ma. Najpierw z profilem nocheck, gdy w korzeniu jest tylko
-# build-essential, debhelper i cmake (tyle ma wystarczyć bez testów), potem
+# build-essential, debhelper i cmake (tyle ma wystarczyć bez testów; bez
+# GoogleTest budowanie z testami ma się nie udać), potem
 # z testami, po doinstalowaniu Build-Depends (bez Recommends, jak sbuild), raz
 # w każdym podanym locale (POSIX: bez żadnego, jak w minimalnym korzeniu).
 # Testy przy budowaniu nie mają nic pomijać: raport JUnit z katalogu
@@ -29,9 +30,9 @@ apt_instaluj() {
 }
 
 # [ZMIENNA=WARTOŚĆ…] dpkg-buildpackage -b OPCJE… jako użytkownik, bez sieci,
-# w LOCALE; przy błędzie koniec dziennika.
+# w LOCALE; przy błędzie koniec dziennika. Z NIEUDANE ma się nie udać.
 buduj() {
-    local locale=$1 opis=$2 polecenie=$3 dziennik wynik=0
+    local locale=$1 opis=$2 polecenie=$3 oczekiwane=${4:-udane} dziennik wynik=0
     echo "=== $polecenie jako $uzytkownik, bez sieci, $opis"
     start=$SECONDS
     dziennik=$(mktemp)
@@ -39,6 +40,13 @@ buduj() {
     chroot "$korzen" unshare -n runuser -u "$uzytkownik" -- /usr/bin/env -i \
         PATH=/usr/bin:/bin HOME=/sbuild-nonexistent ${locale:+LC_ALL=$locale} \
         sh -c "cd '$zrodla' && locale && $polecenie" >"$dziennik" 2>&1 || wynik=$?
+    if [ "$oczekiwane" = nieudane ]; then
+        tail -n 5 "$dziennik"
+        rm -f "$dziennik"
+        [ "$wynik" -ne 0 ] || { echo "jak na buildd, $opis: $polecenie udało się, a miało się nie udać"; exit 1; }
+        echo "jak na buildd, $opis: nieudane (wynik $wynik), jak trzeba"
+        return 0
+    fi
     if [ "$wynik" -ne 0 ]; then
         tail -n 60 "$dziennik"
         rm -f "$dziennik"
@@ -57,6 +65,9 @@ echo "zależności budowania bez testów: $((SECONDS - start)) s"
 # dpkg-checkbuilddeps -Pnocheck w dpkg-buildpackage: Build-Depends z nocheck
 # potrzebują tylko tego, co już jest.
 buduj C.UTF-8 "C.UTF-8" "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -us -uc -Pnocheck"
+# Budowanie z testami bez GoogleTest (-d: bez sprawdzania Build-Depends) nie
+# może przejść bez testów.
+buduj C.UTF-8 "z testami, bez GoogleTest" "dpkg-buildpackage -b -us -uc -d" nieudane
 echo "jak na buildd, nocheck: $((SECONDS - start)) s"
 
 start=$SECONDS
