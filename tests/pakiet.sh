@@ -195,7 +195,8 @@ KONIEC
 
 # Dozwolone znaczniki, każdy z powodem. Pierwsze wydanie bez zgłoszenia ITP
 # (numer błędu) i brak adresów publicznych (pole Homepage, plik watch,
-# debian/upstream/metadata z adresami repozytorium i zgłoszeń).
+# debian/upstream/metadata z adresami repozytorium i zgłoszeń, a przy
+# Uploaders przed wysyłką pola Vcs-*).
 # hardening-no-fortify-functions: program importuje read i poll, które są na
 # liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
 # tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
@@ -216,6 +217,7 @@ DOZWOLONE=(
     no-homepage-field
     debian-watch-file-is-missing
     upstream-metadata-file-is-missing
+    co-maintained-package-with-no-vcs-fields
     hardening-no-fortify-functions
     package-uses-old-debhelper-compat-version
     redundant-rules-requires-root-no-field

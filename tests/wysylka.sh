@@ -41,6 +41,8 @@ while IFS='|' read -r opis dystrybucja maintainer uploaders podpis zamyka starsz
         sed -i "/^Maintainer:/a Uploaders: $uploaders" "$proba/debian/control"
     fi
     [ "$podpis" = = ] || sed -i "s/^ -- .*>  / -- $podpis  /" "$proba/debian/changelog"
+    # Zamknięcie z repozytorium (po kroku wydania jest tam) precz, potem z tabeli.
+    sed -i -E 's/ *\(?[Cc]loses: *#[0-9]+\)?//g' "$proba/debian/changelog"
     if [ "$zamyka" = t ]; then
         sed -i '0,/^  \* /s/^\(  \* .*\)$/\1 Closes: #1234567/' "$proba/debian/changelog"
     fi
