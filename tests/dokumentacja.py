@@ -263,7 +263,8 @@ def komunikaty_programu():
                   if isinstance(tekst, bytes) and tekst.startswith(b"kalendarz: ")}
     znane = {BLAD_ODCZYTU.decode(), BLAD_ZAPISU.decode(), BRAK_PAMIECI.decode().removesuffix("\n")}
     if not znane <= set(komunikaty.values()):
-        sys.exit(f"src/teksty.h: komunikaty na stderr bez przedrostka „kalendarz: ”: {znane - set(komunikaty.values())}")
+        sys.exit("src/teksty.h: komunikaty na stderr bez przedrostka „kalendarz: ”:"
+                 f" {znane - set(komunikaty.values())}")
     return komunikaty
 
 
@@ -294,7 +295,8 @@ def w_readme(stary, nowy):
 ZEPSUTE_KOMUNIKATY = [
     ("program pisze inny komunikat błędu odczytu", zmien_komunikat("bladOdczytu", "odczytu", "czytania")),
     ("program pisze komunikat braku pamięci bez ogonka", zmien_komunikat("brakPamieci", "pamięci", "pamieci")),
-    ("podręcznik z literówką w komunikacie błędu zapisu", w_podreczniku("kalendarz: błąd zapisu:", "kalendarz: bład zapisu:")),
+    ("podręcznik z literówką w komunikacie błędu zapisu",
+     w_podreczniku("kalendarz: błąd zapisu:", "kalendarz: bład zapisu:")),
     ("podręcznik bez cytatu braku pamięci", w_podreczniku("kalendarz: brak pamięci", None)),
     ("README ze starym komunikatem błędu zapisu", w_readme("kalendarz: błąd zapisu:", "kalendarz: blad zapisu:")),
 ]
