@@ -180,27 +180,68 @@ def wiersz(pola):
 NAGLOWEK = wiersz([nazwa for nazwa, _ in KOLUMNY])
 
 
-def sprawdz_opis(sciezka):
-    """Tabela w części „Benchmark” pliku (HACKING.md) ma nagłówek, kreskę
-    i wiersze dokładnie w układzie, który skrypt wypisuje."""
-    with open(sciezka, encoding="utf-8") as plik:
-        tekst = plik.read()
+def blad_opisu(sciezka, tekst):
+    """Opis niezgodności tabeli w części „Benchmark” tekstu (HACKING.md)
+    z układem, który skrypt wypisuje (nagłówek, kreska, wiersze), albo None
+    i liczba wierszy."""
     czesc = re.search(r"^## Benchmark\n(.*?)(?=^## |\Z)", tekst, re.M | re.S)
     linie = czesc.group(1).splitlines() if czesc else []
     wciecie = "    "
     if wciecie + NAGLOWEK not in linie:
-        sys.exit(f"{sciezka}: w części „Benchmark” nie ma nagłówka tabeli skryptu:\n{NAGLOWEK}")
+        return f"{sciezka}: w części „Benchmark” nie ma nagłówka tabeli skryptu:\n{NAGLOWEK}", 0
     poczatek = linie.index(wciecie + NAGLOWEK)
     tabela = [linia[len(wciecie):] for linia in
               itertools.takewhile(lambda linia: linia.startswith(wciecie), linie[poczatek:])]
     if len(tabela) < 3 or tabela[1] != "-" * len(NAGLOWEK):
-        sys.exit(f"{sciezka}: pod nagłówkiem tabeli benchmarku brak kreski i wierszy")
+        return f"{sciezka}: pod nagłówkiem tabeli benchmarku brak kreski i wierszy", 0
     for linia in tabela[2:]:
         pola = linia.split()
         if len(pola) != len(KOLUMNY) or wiersz(pola) != linia:
-            sys.exit(f"{sciezka}: wiersz tabeli benchmarku nie w układzie skryptu:\n{linia}\n"
-                     f"{wiersz(pola)}")
-    print(f"{sciezka}: tabela benchmarku w układzie skryptu ({len(tabela) - 2} wiersze)")
+            return (f"{sciezka}: wiersz tabeli benchmarku nie w układzie skryptu:\n{linia}\n"
+                    f"{wiersz(pola)}"), 0
+    return None, len(tabela) - 2
+
+
+def pierwszy_wiersz(tekst, zmiana):
+    """Tekst z pierwszym wierszem danych tabeli (pod kreską) zmienionym."""
+    kreska = "    " + "-" * len(NAGLOWEK) + "\n"
+    if kreska not in tekst:
+        return tekst
+    przed, po = tekst.split(kreska, 1)
+    linia, reszta = po.split("\n", 1)
+    return przed + kreska + zmiana(linia) + "\n" + reszta
+
+
+# Zepsute kopie opisu, które --sprawdz-opis ma odrzucić: (co zepsute, zmiana tekstu).
+ZEPSUTE_OPISY = [
+    ("kolumna wariantu do prawej zamiast do lewej", lambda t: pierwszy_wiersz(
+        t, lambda l: re.sub(r"(\d) (kalendarz|wypychaj)( +)", r"\1\3 \2", l, count=1))),
+    ("kolumna przesunięta o jedną spację", lambda t: pierwszy_wiersz(t, lambda l: " " + l[:-1])),
+    ("wiersz bez ostatniej kolumny", lambda t: pierwszy_wiersz(t, lambda l: l.rsplit(" ", 1)[0].rstrip())),
+    ("wiersz z dodatkową kolumną", lambda t: pierwszy_wiersz(t, lambda l: l + "        1.0")),
+    ("kreska o jeden znak krótsza", lambda t: t.replace("    " + "-" * len(NAGLOWEK) + "\n",
+                                                        "    " + "-" * (len(NAGLOWEK) - 1) + "\n", 1)),
+    ("nagłówek z inną szerokością kolumny", lambda t: t.replace("    " + NAGLOWEK, "    " + NAGLOWEK[1:], 1)),
+    ("tabela poza częścią „Benchmark”", lambda t: t.replace("## Benchmark\n", "## Pomiary\n", 1)),
+]
+
+
+def sprawdz_opis(sciezka):
+    """Tabela w pliku jest w układzie skryptu, a każda zepsuta kopia pliku
+    (ZEPSUTE_OPISY) nie: sprawdzenie, które przyjmuje wszystko, to błąd."""
+    with open(sciezka, encoding="utf-8") as plik:
+        tekst = plik.read()
+    blad, wierszy = blad_opisu(sciezka, tekst)
+    if blad:
+        sys.exit(blad)
+    for zepsucie, zmiana in ZEPSUTE_OPISY:
+        zepsuty = zmiana(tekst)
+        if zepsuty == tekst:
+            sys.exit(f"{sciezka}: zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+        if blad_opisu(sciezka, zepsuty)[0] is None:
+            sys.exit(f"{sciezka}: sprawdzenie układu przyjęło zepsutą kopię: {zepsucie}")
+    print(f"{sciezka}: tabela benchmarku w układzie skryptu ({wierszy} wiersze);"
+          f" {len(ZEPSUTE_OPISY)} zepsutych kopii odrzuconych")
 
 
 def main():

@@ -252,16 +252,49 @@ def rozwin(wzor):
             for sciezka in rozwin(wzor[:m.start()] + wariant + wzor[m.end():])]
 
 
-def lista_w_readme(a):
-    """Tabela plików w części „Instalacja” README to dokładnie to, co kładzie instalacja."""
-    pierwsze_kolumny = re.findall(r"^\|([^|]*)\|", czesc_readme(a, "Instalacja"), re.M)
+def roznice_listy(czesc, zainstalowane):
+    """Opis różnic tabeli plików (tekst części „Instalacja” README) i zbioru
+    zainstalowanych ścieżek w obie strony albo None."""
+    pierwsze_kolumny = re.findall(r"^\|([^|]*)\|", czesc, re.M)
     w_readme = {sciezka for kolumna in pierwsze_kolumny
                 for wzor in re.findall(r"`([^`]+)`", kolumna) for sciezka in rozwin(wzor)}
+    if not w_readme:
+        return "w części „Instalacja” README nie ma tabeli plików"
+    nadmiar, brak = sorted(w_readme - zainstalowane), sorted(zainstalowane - w_readme)
+    if nadmiar or brak:
+        return (f"README wymienia, a instalacja nie kładzie: {nadmiar};"
+                f" instalacja kładzie, a README nie wymienia: {brak}")
+    return None
+
+
+def lista_w_readme(a):
+    """Tabela plików w części „Instalacja” README to dokładnie to, co kładzie
+    instalacja; zepsute kopie (w obie strony) to sprawdzenie odrzuca."""
+    czesc = czesc_readme(a, "Instalacja")
     with open(a.spis, encoding="utf-8") as f:
         zainstalowane = {os.path.relpath(linia.strip(), a.prefiks) for linia in f if linia.strip()}
-    if w_readme != zainstalowane:
-        raise Niepowodzenie(f"README wymienia, a instalacja nie kładzie: {sorted(w_readme - zainstalowane)};"
-                            f" instalacja kładzie, a README nie wymienia: {sorted(zainstalowane - w_readme)}")
+    if not zainstalowane:
+        raise Niepowodzenie(f"pusty spis instalacji {a.spis}")
+    roznica = roznice_listy(czesc, zainstalowane)
+    if roznica:
+        raise Niepowodzenie(roznica)
+    # Zepsute kopie: (co zepsute, README, zainstalowane); każdą trzeba odrzucić.
+    podrecznik = "share/man/man1/kalendarz.1"
+    zepsute = [
+        ("instalacja kładzie plik, którego README nie wymienia", czesc,
+         zainstalowane | {"share/kalendarz/nowy-plik"}),
+        ("README wymienia plik, którego instalacja nie kładzie", czesc, zainstalowane - {podrecznik}),
+        ("README bez wiersza strony podręcznika",
+         "".join(l for l in czesc.splitlines(keepends=True) if f"`{podrecznik}`" not in l), zainstalowane),
+        ("README z wierszem pliku spoza instalacji", czesc + "| `share/kalendarz/stary-plik` | nic |\n",
+         zainstalowane),
+    ]
+    for zepsucie, zepsuta_czesc, zepsute_zainstalowane in zepsute:
+        if (zepsuta_czesc, zepsute_zainstalowane) == (czesc, zainstalowane):
+            raise Niepowodzenie(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+        if roznice_listy(zepsuta_czesc, zepsute_zainstalowane) is None:
+            raise Niepowodzenie(f"porównanie listy plików przyjęło zepsutą kopię: {zepsucie}")
+    print(f"README wymienia dokładnie {len(zainstalowane)} zainstalowanych plików")
 
 
 def odinstalowanie(a):

@@ -369,15 +369,16 @@ autopkgtest_() {
     [ "$(dpkg-query -W -f='${Version}' kalendarz)" = "$(dpkg-deb -f "$deb" Version)" ] ||
         blad "zainstalowany kalendarz to nie $deb"
     # Wyniki każdego testu: $katalog/autopkgtest/summary i NAZWA-stdout, -stderr.
+    # Decyzja o powtórzeniu jest osobno, sprawdzana na znanych dziennikach.
+    # shellcheck source=tests/blokada_dpkg.sh
+    . "$zrodla/tests/blokada_dpkg.sh"
     local proba wynik=0
     for proba in 1 2 3 4 5; do
         rm -rf "$katalog/autopkgtest"
         wynik=0
         autopkgtest --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
             tee "$katalog/autopkgtest.log" || wynik=$?
-        if [ "$wynik" -eq 0 ] || ! grep -qE 'dpkg frontend lock|/var/lib/dpkg/lock' "$katalog/autopkgtest.log"; then
-            break
-        fi
+        autopkgtest_ponowic "$wynik" "$katalog/autopkgtest.log" || break
         echo "autopkgtest: dpkg przegrał o blokadę (próba $proba); czekam na jej zwolnienie"
         python3 -c 'import fcntl, sys; fcntl.lockf(open(sys.argv[1], "a"), fcntl.LOCK_EX)' \
             /var/lib/dpkg/lock-frontend

@@ -55,7 +55,13 @@ def main(argumenty):
     if len(argumenty) != 1 or argumenty[0].startswith("-"):
         print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
         return 2
-    for nazwa, powod in pominiete(argumenty[0]):
+    # Tu brak raportu to błąd: CI wzięłoby pustą listę za brak pominięć.
+    try:
+        lista = pominiete(argumenty[0])
+    except (OSError, ET.ParseError) as blad:
+        print(f"pominiete.py: nie da się przeczytać {argumenty[0]}: {blad}", file=sys.stderr)
+        return 1
+    for nazwa, powod in lista:
         print(f"{nazwa}: {powod}")
     return 0
 

@@ -107,16 +107,33 @@ def z_falszywym_prefiksem(polecenie, katalog):
 
 # Skrypt, test, który pyta o emulator zawsze (nie tylko pod nim; także
 # z AddressSanitizerem, który pomija część sprawdzeń wcześniej), i jak
-# podstawić fałszywy.
+# podstawić fałszywy. Wiersze „zepsuty.*” mają zamiast testu z ctest podróbkę
+# ze złym zachowaniem: ta sama ocena co prawdziwe ma ją uznać za błąd. Pierwsza
+# pomija pod emulatorem (77), jak prawdziwe skrypty bez --natywne, druga go
+# nie widzi.
 NATYWNE = {
     "odpornosc": ("odpornosc.wejscie_zamkniete", z_emulatorem_na_koncu),
     "interaktywny": ("interaktywny.terminal_vmin0.pelna", z_emulatorem_na_koncu),
     "pulpit": ("pulpit.xterm", z_falszywym_prefiksem),
+    "zepsuty.pomija_pod_emulatorem": ("zepsuty.pomija_pod_emulatorem", z_emulatorem_na_koncu, {"command": [
+        "sh", "-c", 'echo "odpornosc.wejscie_zamkniete: pominięte pod emulatorem $1: emulator"; exit 77',
+        "zepsuty", "--natywne"]}),
+    "zepsuty.przechodzi_pod_emulatorem": ("zepsuty.przechodzi_pod_emulatorem", z_emulatorem_na_koncu,
+                                          {"command": ["sh", "-c", "echo przeszło; exit 0"]}),
 }
 
 
-def natywny_wiersz(skrypt, testy):
-    nazwa, podstaw = NATYWNE[skrypt]
+def natywny_wiersz(skrypt, testy, podrobka_w_testach=False):
+    nazwa, podstaw, *podrobka = NATYWNE[skrypt]
+    if podrobka and not podrobka_w_testach:
+        # Zły test musi skończyć się błędem oceny: przyjęty albo pominięty to błąd.
+        try:
+            natywny_wiersz(skrypt, {nazwa: podrobka[0]}, podrobka_w_testach=True)
+        except Blad as blad:
+            return f"{nazwa}: odrzucony, jak trzeba ({str(blad)[:50]}…)"
+        except SystemExit as wyjscie:
+            nie(f"{nazwa}: ocena wyniku z fałszywym emulatorem pominęła zły test (wynik {wyjscie.code})")
+        nie(f"{nazwa}: ocena wyniku z fałszywym emulatorem przyjęła zły test")
     if nazwa not in testy:
         nie(f"brak testu {nazwa}")
     test = testy[nazwa]
@@ -135,7 +152,8 @@ def natywny_wiersz(skrypt, testy):
 
 def natywne(skrypty, _zrodla, budowanie, _cmake, ctest, *_):
     testy = {test["name"]: test for test in zarejestrowane_testy(ctest, budowanie)}
-    rownolegle([functools.partial(natywny_wiersz, skrypt, testy) for skrypt in skrypty])
+    zepsute = [skrypt for skrypt in NATYWNE if skrypt.startswith("zepsuty.")]
+    rownolegle([functools.partial(natywny_wiersz, skrypt, testy) for skrypt in [*skrypty, *zepsute]])
 
 
 def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator, sonda):
