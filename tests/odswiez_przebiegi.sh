@@ -26,6 +26,7 @@ przebiegi=$zrodla/tests/przebiegi
 
 nowe=$(mktemp -d) || exit 2
 trap 'rm -rf "$nowe"' EXIT
+odmowy=0
 for wejscie in "$przebiegi"/*.in; do
     nazwa=$(basename "$wejscie" .in)
     wynik=0
@@ -34,12 +35,17 @@ for wejscie in "$przebiegi"/*.in; do
         echo "$wejscie: wynik programu $wynik; nic nie zmienione" >&2
         exit 1
     fi
-    # Nowe wyjście musi przejść test przebiegu, z granicami, zanim je zapiszemy.
+    # Nowe wyjście musi przejść test przebiegu, z granicami, zanim je zapiszemy;
+    # wszystkie odmowy naraz, żeby poprawić każdy przypadek za jednym razem.
     if ! KALENDARZ_PYTHON=python3 sh "$zrodla/tests/porownaj.sh" "$program" "$wejscie" "$nowe/$nazwa.out" >&2; then
-        echo "$wejscie: nowe wyjście nie przechodzi testu przebiegu; nic nie zmienione" >&2
-        exit 1
+        echo "$wejscie: nowe wyjście nie przechodzi testu przebiegu" >&2
+        odmowy=$((odmowy + 1))
     fi
 done
+if [ "$odmowy" -ne 0 ]; then
+    echo "odswiez_przebiegi.sh: przebiegów, które nie przechodzą: $odmowy; nic nie zmienione" >&2
+    exit 1
+fi
 # Ekran przed przebiegami: gdy do rysowania brak pakietów, zrzut_ekranu.sh
 # staje, zanim cokolwiek zmieni, a przebiegi też jeszcze są stare.
 sh "$zrodla/doc/zrzut_ekranu.sh" "$program"
