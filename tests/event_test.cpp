@@ -13,6 +13,18 @@
 
 namespace {
 
+// Przypadek z tabeli GoogleTest wypisuje się swoją nazwą. Bez tego GoogleTest
+// wypisuje surowe bajty struktury (z adresami), a CTest bierze ten opis do
+// nazwy testu (# GetParam() = ...): nazwa zmieniałaby się z każdym budowaniem.
+// Szablon łapie każdą strukturę z polem nazwa; własny PrintTo (zwykła funkcja)
+// ma pierwszeństwo przed szablonem.
+template <typename Przypadek>
+    requires requires(const Przypadek& przypadek) { przypadek.nazwa; }
+void PrintTo(const Przypadek& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
 // Podmienia std::cin i std::cout na strumienie w pamięci na czas jednego testu.
 class ZPodmienionymWeWy : public ::testing::Test {
 protected:
@@ -51,11 +63,6 @@ struct Blok {
     Event wydarzenie;
     std::string oczekiwane;
 };
-
-void PrintTo(const Blok& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class PokazWydarzenie : public ZPodmienionymWeWy, public ::testing::WithParamInterface<Blok> {};
 
@@ -138,8 +145,8 @@ struct PrzypadekTekstu {
     bool liczba;
 };
 
-// Bez tego GoogleTest wypisuje surowe bajty struktury (z adresami), a CTest
-// bierze je do opisu testu: opis zmieniałby się z każdym budowaniem.
+// Ten przypadek opisuje sam tekst (bajty spoza ASCII jako \xNN), nie nazwa:
+// zwykła funkcja wygrywa z szablonem wyżej.
 void PrintTo(const PrzypadekTekstu& przypadek, std::ostream* wyjscie)
 {
     *wyjscie << '"';
@@ -214,11 +221,6 @@ struct PrzypadekPola {
     const char* nazwa;
     teksty::PoleLiczbowe pole;
 };
-
-void PrintTo(const PrzypadekPola& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class KomunikatyPola : public ::testing::TestWithParam<PrzypadekPola> {};
 

@@ -24,6 +24,18 @@
 
 namespace {
 
+// Przypadek z tabeli GoogleTest wypisuje się swoją nazwą. Bez tego GoogleTest
+// wypisuje surowe bajty struktury (z adresami), a CTest bierze ten opis do
+// nazwy testu (# GetParam() = ...): nazwa zmieniałaby się z każdym budowaniem.
+// Szablon łapie każdą strukturę z polem nazwa; własny PrintTo (zwykła funkcja)
+// ma pierwszeństwo przed szablonem.
+template <typename Przypadek>
+    requires requires(const Przypadek& przypadek) { przypadek.nazwa; }
+void PrintTo(const Przypadek& przypadek, std::ostream* strumien)
+{
+    *strumien << przypadek.nazwa;
+}
+
 // Jedna odpowiedź podstawionego wywołania: bajty (dla odczytu), liczba
 // przyjętych bajtów (dla zapisu) albo błąd z errno.
 struct Odpowiedz {
@@ -210,12 +222,6 @@ struct KoniecWejscia {
     int bladOdczytu;
 };
 
-// Czytelne nazwy przypadków w wynikach testów zamiast bajtów struktury.
-void PrintTo(const KoniecWejscia& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class KoniecJestTrwaly : public ZeSkryptem, public ::testing::WithParamInterface<KoniecWejscia> {};
 
 // Po końcu wejścia i po błędzie odczytu program już nie pyta systemu: na
@@ -280,11 +286,6 @@ struct Rozlaczenie {
     int znak;
     int bladOdczytu;
 };
-
-void PrintTo(const Rozlaczenie& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class RozlaczenieWCzasieCzekania : public ZeSkryptem,
                                    public ::testing::WithParamInterface<Rozlaczenie> {};
@@ -364,11 +365,6 @@ struct OddanieReszty {
     std::vector<std::string> dziennik;
     int bladOdczytu;
 };
-
-void PrintTo(const OddanieReszty& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class OddanieResztyWejscia : public ZeSkryptem,
                              public ::testing::WithParamInterface<OddanieReszty> {};
@@ -466,11 +462,6 @@ struct BladZapisu {
     int oczekiwany;
 };
 
-void PrintTo(const BladZapisu& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class PierwszyBladZapisu : public ZeSkryptem, public ::testing::WithParamInterface<BladZapisu> {};
 
 // Pierwszy błąd zostaje zapamiętany: to on trafi do komunikatu, a dalej
@@ -504,11 +495,6 @@ struct Zamkniecie {
     int oczekiwany;
 };
 
-void PrintTo(const Zamkniecie& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
-
 class ZamkniecieWyjscia : public ZeSkryptem, public ::testing::WithParamInterface<Zamkniecie> {};
 
 TEST_P(ZamkniecieWyjscia, WypychaIZglaszaPierwszyBlad)
@@ -537,11 +523,6 @@ struct KoniecLinii {
     bool terminal;
     std::vector<std::string> przedWypchnieciem;
 };
-
-void PrintTo(const KoniecLinii& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class KoniecLiniiNaWyjsciu : public ZeSkryptem,
                              public ::testing::WithParamInterface<KoniecLinii> {};
@@ -616,11 +597,6 @@ struct KoniecPrzebiegu {
     std::string bledy;
     std::vector<std::string> dziennik;
 };
-
-void PrintTo(const KoniecPrzebiegu& przypadek, std::ostream* strumien)
-{
-    *strumien << przypadek.nazwa;
-}
 
 class CalyPrzebiegKoniec : public CalyPrzebieg,
                            public ::testing::WithParamInterface<KoniecPrzebiegu> {};

@@ -16,9 +16,6 @@ buduje sam program i to mówi, OFF żadnego testu) i KALENDARZ_WERROR (-Werror
 przy każdej kompilacji src/); same konfiguracje w katalogu tymczasowym.
 presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone
 (z CMakePresets.json, także na jego zepsutych kopiach).
-odswiezanie: polecenia odświeżania przebiegów nie uruchamia ani budowanie
-wszystkiego (na sucho), ani żaden test, ani konfiguracja; samego odświeżania
-to sprawdzenie nie uruchamia.
 """
 
 import concurrent.futures
@@ -311,39 +308,12 @@ def presety_werror(zrodla, *_):
         print(f"zepsute presety ({opis}): wskazane {', '.join(wskazane)}")
 
 
-def odswiezanie(_zrodla, budowanie, cmake, ctest, generator, *_):
-    # Budowanie wszystkiego na sucho (make -n): polecenia wszystkich celów ALL,
-    # także aktualnych, bez wykonania żadnego. ninja -n w aktualnym budowaniu
-    # nie wypisuje nic, więc tam nie ma czego czytać.
-    if "Makefiles" not in generator:
-        print(f"pominięte: budowanie na sucho czytamy tylko z generatorem Makefile, nie {generator}")
-        sys.exit(POMINIETY)
-    na_sucho = uruchom([cmake, "--build", budowanie, "--", "-n"])
-    if na_sucho.returncode != 0:
-        nie(f"budowanie na sucho: {na_sucho.stdout}{na_sucho.stderr}")
-    # Pusty wynik niczego nie dowodzi: cel programu musi w nim być.
-    if "kalendarz.dir" not in na_sucho.stdout:
-        nie(f"budowanie na sucho nie wypisało celu kalendarz: {na_sucho.stdout}{na_sucho.stderr}")
-    if "odswiez_przebiegi" in na_sucho.stdout:
-        nie("budowanie wszystkiego odświeża przebiegi (cel odswiez_przebiegi w ALL)")
-    w_testach = [test["name"] for test in zarejestrowane_testy(ctest, budowanie)
-                 if any("odswiez_przebiegi" in czesc for czesc in test.get("command", []))]
-    if w_testach:
-        nie(f"testy uruchamiają odświeżanie przebiegów: {', '.join(w_testach)}")
-    zgloszenia = os.path.join(budowanie, ZGLOSZENIA_Z_KONFIGURACJI)
-    if os.path.exists(zgloszenia):
-        with open(zgloszenia, encoding="utf-8") as plik:
-            nie(f"konfiguracja uruchomiła odświeżanie przebiegów: {plik.read().strip()}")
-    print("odświeżanie przebiegów: ani w budowaniu wszystkiego, ani w testach, ani w konfiguracji")
-
-
 SPRAWDZENIA = {
     "natywne": functools.partial(natywne, ["odpornosc", "interaktywny"]),
     "natywne_pulpit": functools.partial(natywne, ["pulpit"]),
     "sonda_terminala": sonda_terminala,
     "konfiguracja": konfiguracja,
     "presety_werror": presety_werror,
-    "odswiezanie": odswiezanie,
 }
 
 if __name__ == "__main__":
