@@ -30,12 +30,6 @@ import tempfile
 
 from odpornosc import LIMIT_S, POMINIETY, SONDA_BEZ_TERMINALA
 
-# Tu konfiguracja (CMakeLists.txt) każe zgłaszać uruchomienia
-# tests/odswiez_przebiegi.sh: skrypt niczego wtedy nie zmienia, dopisuje linię
-# i kończy się błędem.
-ZGLOSZENIA_Z_KONFIGURACJI = "odswiezanie-w-konfiguracji"
-
-
 class Blad(Exception):
     pass
 
