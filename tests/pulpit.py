@@ -164,6 +164,20 @@ BEZ_OKNA = {"dconf-service"}
 PR_SET_CHILD_SUBREAPER = 36
 
 
+def uslugi_sesji():
+    """Programy usług D-Bus sesji z ich plików .service. Magistrala testu
+    uruchamia je na żądanie (np. xdg-desktop-portal albo gvfsd, gdy są
+    zainstalowane) i żyją dłużej niż terminal i program, jak na pulpicie."""
+    nazwy = set()
+    for katalog in ("/usr/local/share/dbus-1/services", "/usr/share/dbus-1/services"):
+        for plik in sorted(os.listdir(katalog)) if os.path.isdir(katalog) else []:
+            if plik.endswith(".service"):
+                with open(os.path.join(katalog, plik), encoding="utf-8", errors="replace") as tresc:
+                    nazwy.update(os.path.basename(linia[5:].split()[0]) for linia in tresc
+                                 if linia.startswith("Exec=") and linia[5:].split())
+    return nazwy
+
+
 class Niepowodzenie(Exception):
     """Wpis nie zachował się jak trzeba: to wykrywa test."""
 
@@ -786,7 +800,8 @@ class Pulpit:
         self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
                     "program czeka na zamykający ENTER", okno)
         self.xdotool("key", "Return")
-        self.czekaj(lambda: okno not in self.okna() and not self.uruchomione_poza(self.terminal.uslugi)
+        uslugi = {*self.terminal.uslugi, *uslugi_sesji()}
+        self.czekaj(lambda: okno not in self.okna() and not self.uruchomione_poza(uslugi)
                     and program_procesu(program) == "",
                     f"okno zamknięte, {nazwa} i program zakończone po ENTER")
 
