@@ -11,7 +11,6 @@ a odświeża doc/zrzut_ekranu.sh.
 
 import os
 import pty
-import re
 import subprocess
 import sys
 
@@ -19,7 +18,7 @@ KATALOG = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(KATALOG, os.pardir, "tests"))
 
 import teksty  # noqa: E402
-from odpornosc import LIMIT_S, czekaj_az_zablokowany, czekaj_na, czytaj_do_konca, w_tle  # noqa: E402
+from wspolne import LIMIT_S, czekaj_az_zablokowany, czekaj_na, czytaj_do_konca, licznik_io, w_tle  # noqa: E402
 
 # Odpowiedzi w kolejności pytań: dwie odrzucone (za duży dzień, rok słowami).
 ODPOWIEDZI = [
@@ -27,12 +26,6 @@ ODPOWIEDZI = [
     "Obiad", "6", "3", "2025", "13", "0", "n",
     "t",
 ]
-
-
-def przeczytane(pid):
-    """Ile bajtów proces dotąd przeczytał (licznik jądra)."""
-    with open(f"/proc/{pid}/io", encoding="ascii") as io:
-        return int(re.search(r"^rchar: (\d+)$", io.read(), re.M).group(1))
 
 
 def ekran(polecenie):
@@ -47,11 +40,11 @@ def ekran(polecenie):
         # Czeka w odczycie dopiero po przeczytaniu poprzedniej odpowiedzi: to już
         # następny odczyt, a wszystko, co program miał przed nim napisać, jest napisane.
         czekaj_az_zablokowany(proces.pid, 0)
-        przed = przeczytane(proces.pid)
+        przed = licznik_io(proces.pid, "rchar")
         bajty = odpowiedz.encode() + b"\n"
         os.write(glowny, bajty)
         if numer < len(ODPOWIEDZI):
-            czekaj_na(lambda cel=przed + len(bajty): przeczytane(proces.pid) >= cel,
+            czekaj_na(lambda cel=przed + len(bajty): licznik_io(proces.pid, "rchar") >= cel,
                       "ekran: program nie przeczytał odpowiedzi")
     wynik = proces.wait(timeout=LIMIT_S)
     czytelnik.join(timeout=LIMIT_S)

@@ -27,8 +27,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 
 import ekran  # noqa: E402
 from renderuj_ekran import KLUCZ_SKROTU, skrot, skrot_w_obrazie  # noqa: E402
-from odpornosc import opis_roznicy, uruchom  # noqa: E402
 from teksty import BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, POLA, wczytaj  # noqa: E402
+from wspolne import opis_roznicy, rejestr, uruchom  # noqa: E402
 
 # Plik, opis tabeli i wiersz tabeli: (nazwa pola, najmniej, najwięcej).
 TABELE = [
@@ -42,7 +42,8 @@ def przyjmuje(polecenie, numer, wartosc):
     pada raz, a nie znowu po komunikacie. Wcześniejsze pola dostają swoje
     najmniejsze wartości, potem wejście się kończy."""
     wejscie = b"A\n" + b"".join(b"%d\n" % pole.najmniej for pole in POLA[:numer]) + b"%d\n" % wartosc
-    wynik, wyjscie = uruchom(polecenie, wejscie)
+    proces = uruchom(polecenie, input=wejscie)
+    wynik, wyjscie = proces.returncode, proces.stdout
     if wynik != 0:
         sys.exit(f"{POLA[numer].nazwa} {wartosc}: wynik programu {wynik}, oczekiwano 0")
     ile = wyjscie.count(POLA[numer].pytanie)
@@ -322,9 +323,12 @@ def komunikaty_bledow(zrodla, _polecenie):
 
 SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow}
 
+
+def przygotuj(argumenty):
+    """KATALOG_ZRODEL NAZWA PROGRAM [EMULATOR...]."""
+    zrodla, nazwa, program, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
+    return nazwa, (zrodla, [*emulator_w_poleceniu, program])
+
+
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--lista"]:
-        print("\n".join(SPRAWDZENIA))
-        sys.exit(0)
-    zrodla, nazwa, program, emulator_w_poleceniu = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    SPRAWDZENIA[nazwa](zrodla, [*emulator_w_poleceniu, program])
+    rejestr(SPRAWDZENIA, __doc__, przygotuj)

@@ -9,7 +9,7 @@ pisze w katalogu budowania, test kopiuje do SPIS i przywraca poprzedni: po
 `ctest` odinstalowanie z README wciąż usuwa instalację użytkownika.
 
 Użycie: instalacja.py SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULATOR...]
-        instalacja.py --lista   (nazwy sprawdzeń czytających instalację)
+        instalacja.py --lista   (nazwy sprawdzeń w kolejności: przygotowanie, czytające instalację, odinstalowanie)
 Wynik 77: na tej maszynie brak narzędzia, którego sprawdzenie potrzebuje;
 z KALENDARZ_WSZYSTKO_ZAINSTALOWANE=1 (budowanie pakietu) to błąd, wynik 1.
 """
@@ -23,30 +23,14 @@ import subprocess
 import sys
 import tempfile
 
-POMINIETY = 77
-LIMIT_S = 120
-
-
-class Niepowodzenie(Exception):
-    pass
-
-
-class Pominiete(Exception):
-    pass
+from wspolne import LIMIT_DLUGI_S, brak_pakietu, narzedzie, nie, opis_roznicy, rejestr
 
 
 def plik(prefiks, sciezka):
     pelna = os.path.join(prefiks, sciezka)
     if not os.path.isfile(pelna):
-        raise Niepowodzenie(f"brak {sciezka} w {prefiks}")
+        nie(f"brak {sciezka} w {prefiks}")
     return pelna
-
-
-def narzedzie(nazwa, pakiet):
-    sciezka = shutil.which(nazwa)
-    if not sciezka:
-        raise Pominiete(f"brak {nazwa} (pakiet {pakiet})")
-    return sciezka
 
 
 def przygotowanie(a):
@@ -60,7 +44,7 @@ def przygotowanie(a):
     os.makedirs(os.path.dirname(a.spis), exist_ok=True)
     try:
         subprocess.run([a.cmake, "--install", a.budowanie, "--prefix", a.prefiks],
-                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_S)
+                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_DLUGI_S)
         shutil.copyfile(spis_budowania, a.spis)
     finally:
         if poprzedni is None:
@@ -75,13 +59,13 @@ def przebieg(a):
     katalog = os.path.join(a.zrodla, "tests", "przebiegi")
     with open(os.path.join(katalog, "przyklad.in"), "rb") as wejscie:
         wynik = subprocess.run([*a.emulator, plik(a.prefiks, "bin/kalendarz")], stdin=wejscie,
-                               capture_output=True, timeout=LIMIT_S)
+                               capture_output=True, timeout=LIMIT_DLUGI_S)
     with open(os.path.join(katalog, "przyklad.out"), "rb") as f:
         oczekiwane = f.read()
     if wynik.returncode != 0 or wynik.stdout != oczekiwane or wynik.stderr:
-        raise Niepowodzenie(f"wynik {wynik.returncode}, stderr {wynik.stderr!r},"
-                            f" wyjście {'takie samo' if wynik.stdout == oczekiwane else 'inne'}"
-                            f" niż przyklad.out:\n{wynik.stdout!r}")
+        nie(f"wynik {wynik.returncode}, stderr {wynik.stderr!r}, wyjście "
+            + (opis_roznicy("przyklad.out a wyjście", oczekiwane, wynik.stdout)
+               if wynik.stdout != oczekiwane else "takie samo jak przyklad.out"))
 
 
 # Locale, w którym testy czytają stronę, gdy nie sprawdzają samego locale.
@@ -102,7 +86,7 @@ def man_kalendarz(man, prefiks, locale=UTF8, **dodatkowe_env):
     # Poza UTF-8 man pisze w kodowaniu locale: błędne bajty to tylko zepsute litery.
     return subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, encoding="utf-8", errors="replace",
-                          timeout=LIMIT_S)
+                          timeout=LIMIT_DLUGI_S)
 
 
 # Słowa strony z ą, ę, ł, Ł, ó i ż: z nagłówka, z NAZWA, SKŁADNIA i OPIS.
@@ -117,22 +101,22 @@ def podrecznik(a):
         strona = f.read()
     with open(os.path.join(a.budowanie, "kalendarz.1"), "rb") as f:
         if strona != f.read():
-            raise Niepowodzenie("zainstalowana strona podręcznika to nie kalendarz.1 z budowania")
+            nie("zainstalowana strona podręcznika to nie kalendarz.1 z budowania")
     man = narzedzie("man", "man-db")
     wynik = man_kalendarz(man, a.prefiks)
     if "kalendarz - wpisywanie i przeglądanie wydarzeń" not in wynik.stdout:
-        raise Niepowodzenie(f"man kalendarz: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
+        nie(f"man kalendarz: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
     for opis, locale, maja_byc in (("bez locale (POSIX)", {}, False),
                                    ("z LANG=C.UTF-8", {"LANG": "C.UTF-8"}, True)):
         wynik = man_kalendarz(man, a.prefiks, locale)
         # Bez strony żadne słowo nie byłoby całe, więc najpierw to, co ASCII.
         if wynik.returncode != 0 or "NAZWA" not in wynik.stdout \
                 or "kalendarz - wpisywanie i przegl" not in wynik.stdout:
-            raise Niepowodzenie(f"man kalendarz {opis} nie pokazał strony: wynik {wynik.returncode},"
+            nie(f"man kalendarz {opis} nie pokazał strony: wynik {wynik.returncode},"
                                 f" wyjście {wynik.stdout!r}, stderr {wynik.stderr!r}")
         zle = [s for s in POLSKIE_SLOWA if (s in wynik.stdout) != maja_byc]
         if zle:
-            raise Niepowodzenie(f"man kalendarz {opis}: {'brak' if maja_byc else 'całe mimo to'}"
+            nie(f"man kalendarz {opis}: {'brak' if maja_byc else 'całe mimo to'}"
                                 f" {zle}; wyjście:\n{wynik.stdout[:2000]}")
         print(f"man kalendarz {opis}: {'całe' if maja_byc else 'zepsute'} {POLSKIE_SLOWA}")
 
@@ -143,23 +127,23 @@ def dokumenty(a):
         with open(plik(a.prefiks, f"share/doc/kalendarz/{nazwa}"), "rb") as f, \
                 open(os.path.join(a.zrodla, nazwa), "rb") as zrodlo:
             if f.read() != zrodlo.read():
-                raise Niepowodzenie(f"zainstalowany {nazwa} to nie {nazwa} ze źródeł")
+                nie(f"zainstalowany {nazwa} to nie {nazwa} ze źródeł")
 
 
 def ikony(a):
     """Ikona SVG i PNG o wymiarach z nazwy katalogu."""
     with open(plik(a.prefiks, "share/icons/hicolor/scalable/apps/kalendarz.svg"), "rb") as f:
         if b"<svg" not in f.read():
-            raise Niepowodzenie("kalendarz.svg to nie SVG")
+            nie("kalendarz.svg to nie SVG")
     for rozmiar in (16, 32, 48):
         sciezka = f"share/icons/hicolor/{rozmiar}x{rozmiar}/apps/kalendarz.png"
         with open(plik(a.prefiks, sciezka), "rb") as f:
             naglowek = f.read(24)
         if naglowek[:8] != b"\x89PNG\r\n\x1a\n" or naglowek[12:16] != b"IHDR":
-            raise Niepowodzenie(f"{sciezka} to nie PNG")
+            nie(f"{sciezka} to nie PNG")
         wymiary = struct.unpack(">II", naglowek[16:24])
         if wymiary != (rozmiar, rozmiar):
-            raise Niepowodzenie(f"{sciezka} ma wymiary {wymiary}")
+            nie(f"{sciezka} ma wymiary {wymiary}")
 
 
 def wpis(a):
@@ -167,9 +151,9 @@ def wpis(a):
     sciezka = plik(a.prefiks, "share/applications/kalendarz.desktop")
     walidator = narzedzie("desktop-file-validate", "desktop-file-utils")
     wynik = subprocess.run([walidator, sciezka], stdin=subprocess.DEVNULL, capture_output=True,
-                           text=True, timeout=LIMIT_S)
+                           text=True, timeout=LIMIT_DLUGI_S)
     if wynik.returncode != 0 or wynik.stdout or wynik.stderr:
-        raise Niepowodzenie(f"desktop-file-validate: {wynik.returncode} {wynik.stdout}{wynik.stderr}")
+        nie(f"desktop-file-validate: {wynik.returncode} {wynik.stdout}{wynik.stderr}")
 
 
 # Wyszukiwanie GLib (to samo, którego używają menu GNOME) w zainstalowanych
@@ -206,9 +190,9 @@ def szukanie(a):
     python = next((p for p in kandydaci
                    if os.path.exists(p) and subprocess.run(
                        [p, "-c", "import gi"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=LIMIT_S).returncode == 0), None)
+                       capture_output=True, timeout=LIMIT_DLUGI_S).returncode == 0), None)
     if python is None:
-        raise Pominiete(f"brak python3-gi dla {' ani '.join(kandydaci)}")
+        brak_pakietu([(f"python3-gi dla {' ani '.join(kandydaci)}", "pakiet python3-gi")])
     plik(a.prefiks, "share/applications/kalendarz.desktop")
     with tempfile.TemporaryDirectory() as dom:
         for jezyk, sa, nie_ma in SZUKANIE:
@@ -220,15 +204,15 @@ def szukanie(a):
                        XDG_CONFIG_HOME=os.path.join(dom, "ustawienia"))
             wynik = subprocess.run([python, "-c", SZUKAJ, *sa, *nie_ma], env=env,
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                   timeout=LIMIT_S, check=True)
+                                   timeout=LIMIT_DLUGI_S, check=True)
             odpowiedz = json.loads(wynik.stdout)
             if odpowiedz["jezyki"][0] != jezyk:
-                raise Niepowodzenie(f"LANG={jezyk}: GLib szuka w językach {odpowiedz['jezyki']}")
+                nie(f"LANG={jezyk}: GLib szuka w językach {odpowiedz['jezyki']}")
             znalezione = odpowiedz["wyniki"]
             for slowo in sa + nie_ma:
                 jest = "kalendarz.desktop" in znalezione[slowo]
                 if jest != (slowo in sa):
-                    raise Niepowodzenie(f"LANG={jezyk}: „{slowo}” {'nie ' if not jest else ''}"
+                    nie(f"LANG={jezyk}: „{slowo}” {'nie ' if not jest else ''}"
                                         f"znajduje wpisu (wynik {znalezione[slowo]})")
             print(f"LANG={jezyk}: znajdują {sa}, nie znajdują {nie_ma}")
 
@@ -239,7 +223,7 @@ def czesc_readme(a, tytul):
         tekst = f.read()
     m = re.search(rf"^## {re.escape(tytul)}\n(.*?)(?=^## |\Z)", tekst, re.M | re.S)
     if m is None:
-        raise Niepowodzenie(f"w README nie ma części „{tytul}”")
+        nie(f"w README nie ma części „{tytul}”")
     return m.group(1)
 
 
@@ -274,10 +258,10 @@ def lista_w_readme(a):
     with open(a.spis, encoding="utf-8") as f:
         zainstalowane = {os.path.relpath(linia.strip(), a.prefiks) for linia in f if linia.strip()}
     if not zainstalowane:
-        raise Niepowodzenie(f"pusty spis instalacji {a.spis}")
+        nie(f"pusty spis instalacji {a.spis}")
     roznica = roznice_listy(czesc, zainstalowane)
     if roznica:
-        raise Niepowodzenie(roznica)
+        nie(roznica)
     # Zepsute kopie: (co zepsute, README, zainstalowane); każdą trzeba odrzucić.
     podrecznik = "share/man/man1/kalendarz.1"
     zepsute = [
@@ -291,9 +275,9 @@ def lista_w_readme(a):
     ]
     for zepsucie, zepsuta_czesc, zepsute_zainstalowane in zepsute:
         if (zepsuta_czesc, zepsute_zainstalowane) == (czesc, zainstalowane):
-            raise Niepowodzenie(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+            nie(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
         if roznice_listy(zepsuta_czesc, zepsute_zainstalowane) is None:
-            raise Niepowodzenie(f"porównanie listy plików przyjęło zepsutą kopię: {zepsucie}")
+            nie(f"porównanie listy plików przyjęło zepsutą kopię: {zepsucie}")
     print(f"README wymienia dokładnie {len(zainstalowane)} zainstalowanych plików")
 
 
@@ -303,32 +287,33 @@ def odinstalowanie(a):
     wspólne katalogi, które README wymienia jako zostające."""
     dom, nazwa = os.path.split(a.prefiks)
     if nazwa != ".local":
-        raise Niepowodzenie(f"prefiks {a.prefiks} to nie DOM/.local, a README odinstalowuje z ~/.local")
+        nie(f"prefiks {a.prefiks} to nie DOM/.local, a README odinstalowuje z ~/.local")
     bloki = [blok for blok in re.findall(r"^```sh\n(.*?)^```$", czesc_readme(a, "Instalacja"),
                                          re.M | re.S) if "install_manifest.txt" in blok]
     if len(bloki) != 1:
-        raise Niepowodzenie(f"w README {len(bloki)} bloków sh ze spisem instalacji, nie jeden")
+        nie(f"w README {len(bloki)} bloków sh ze spisem instalacji, nie jeden")
     with tempfile.TemporaryDirectory() as zrodla:
         # Polecenie czyta spis z build/release, jak w katalogu źródeł użytkownika.
         os.makedirs(os.path.join(zrodla, "build", "release"))
         shutil.copyfile(a.spis, os.path.join(zrodla, "build", "release", "install_manifest.txt"))
         subprocess.run(["sh", "-ec", bloki[0]], cwd=zrodla, env=dict(os.environ, HOME=dom),
-                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_S)
+                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_DLUGI_S)
     pozostale = [os.path.join(katalog, nazwa) for katalog, _, pliki in os.walk(a.prefiks)
                  for nazwa in pliki]
     if pozostale:
-        raise Niepowodzenie(f"po odinstalowaniu zostały: {pozostale}")
+        nie(f"po odinstalowaniu zostały: {pozostale}")
     katalogi = sorted(os.path.relpath(katalog, a.prefiks) for katalog, _, _ in os.walk(a.prefiks))
     programu = [k for k in katalogi if "kalendarz" in k.split(os.sep)]
     if programu:
-        raise Niepowodzenie(f"po odinstalowaniu zostały katalogi programu: {programu}")
+        nie(f"po odinstalowaniu zostały katalogi programu: {programu}")
     print(f"zostały tylko wspólne katalogi: {katalogi}")
     shutil.rmtree(os.path.dirname(a.spis), ignore_errors=True)
 
 
-SPRAWDZENIA = {f.__name__: f for f in (przebieg, podrecznik, dokumenty, ikony, wpis, szukanie,
-                                        lista_w_readme)}
-OSPRZET = {f.__name__: f for f in (przygotowanie, odinstalowanie)}
+# Przygotowanie i odinstalowanie to osprzęt ctest (tests/CMakeLists.txt): pierwsze
+# i ostatnie, a między nimi sprawdzenia czytające instalację.
+SPRAWDZENIA = {f.__name__: f for f in (przygotowanie, przebieg, podrecznik, dokumenty, ikony, wpis, szukanie,
+                                        lista_w_readme, odinstalowanie)}
 
 
 class Argumenty:
@@ -338,28 +323,12 @@ class Argumenty:
         self.emulator = argv[5:]
 
 
-def main():
-    if sys.argv[1:] == ["--lista"]:
-        print(";".join(SPRAWDZENIA))
-        return 0
-    wszystkie = {**SPRAWDZENIA, **OSPRZET}
-    if len(sys.argv) < 7 or sys.argv[1] not in wszystkie:
-        print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
-        return 2
-    try:
-        wszystkie[sys.argv[1]](Argumenty(sys.argv[2:]))
-    except Pominiete as powod:
-        if os.environ.get("KALENDARZ_WSZYSTKO_ZAINSTALOWANE"):
-            # Budowanie pakietu: Build-Depends mają wszystko, czego te testy potrzebują.
-            print(f"BŁĄD: {powod}, a KALENDARZ_WSZYSTKO_ZAINSTALOWANE mówi, że niczego nie brakuje")
-            return 1
-        print(f"pominięte: {powod}")
-        return POMINIETY
-    except (Niepowodzenie, subprocess.CalledProcessError, OSError) as blad:
-        print(f"BŁĄD: {blad}")
-        return 1
-    return 0
+def przygotuj(argumenty):
+    """SPRAWDZENIE PREFIKS SPIS ŹRÓDŁA BUDOWANIE CMAKE [EMULATOR...]."""
+    if len(argumenty) < 6:
+        raise IndexError
+    return argumenty[0], (Argumenty(argumenty[1:]),)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    rejestr(SPRAWDZENIA, __doc__, przygotuj)

@@ -31,6 +31,7 @@ emulatorem, który nie obsługuje ioctl terminala biblioteki C programu, jest
 pominięty (wynik 77) z powodem; --natywne jak w odpornosc.py.
 """
 
+import functools
 import os
 import pty
 import select
@@ -40,9 +41,8 @@ import termios
 import time
 
 import teksty
-from odpornosc import POMINIETY, bez_natywne, opis_roznicy, powod_bez_terminala, wykryty_emulator
-
-LIMIT_S = 10
+from odpornosc import powod_bez_terminala
+from wspolne import LIMIT_S, bez_natywne, opis_roznicy, pomin, rejestr, wykryty_emulator
 
 
 def _t(bajty):
@@ -210,11 +210,14 @@ def rozmawiaj(program, tryb, rozmowa):
         sys.exit(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
 
 
-if __name__ == "__main__":
-    if sys.argv[1:] == ["--lista"]:
-        print("\n".join(f"{tryb}.{rozmowa}" for tryb, rozmowy in SPRAWDZANE.items() for rozmowa in rozmowy))
-        sys.exit(0)
-    argumenty, natywne = bez_natywne(sys.argv[1:])
+SPRAWDZENIA = {f"{tryb}.{rozmowa}": functools.partial(rozmawiaj, tryb=tryb, rozmowa=rozmowa)
+               for tryb, rozmowy in SPRAWDZANE.items() for rozmowa in rozmowy}
+
+
+def przygotuj(argumenty):
+    """[--natywne] PROGRAM TRYB [ROZMOWA [EMULATOR...]]: pominięcie z powodem
+    albo (TRYB.ROZMOWA, (polecenie,))."""
+    argumenty, natywne = bez_natywne(argumenty)
     program, tryb, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[3:]
     rozmowa = argumenty[2] if len(argumenty) > 2 else "pelna"
     polecenie = [*emulator_w_poleceniu, program]
@@ -222,6 +225,9 @@ if __name__ == "__main__":
         emulator = wykryty_emulator(polecenie, program, natywne)
         powod = emulator and powod_bez_terminala(emulator, emulator_w_poleceniu)
         if powod:
-            print(f"interaktywny.{tryb}.{rozmowa} {powod}")
-            sys.exit(POMINIETY)
-    rozmawiaj(polecenie, tryb, rozmowa)
+            pomin(f"interaktywny.{tryb}.{rozmowa} {powod}")
+    return f"{tryb}.{rozmowa}", (polecenie,)
+
+
+if __name__ == "__main__":
+    rejestr(SPRAWDZENIA, __doc__, przygotuj)

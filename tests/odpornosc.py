@@ -18,51 +18,22 @@ import fcntl
 import functools
 import os
 import pty
-import re
 import resource
 import select
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 import tty
 
 from teksty import (BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, DALEJ, DZIEN, NAGLOWEK, POKAZAC, PYTANIA,
                     PYTANIE_NAZWA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen)
+from wspolne import (LIMIT_S, POMINIETY, bez_natywne, czekaj_az_zablokowany, czekaj_na, czytaj_az_do,
+                     czytaj_do_konca, licznik_io, opis_roznicy, pomin, rejestr, uruchom, w_tle,
+                     wykryty_emulator)
 
-LIMIT_S = 60
 # Wyjście przebiegu, w którym wejście kończy się od razu albo nic z niego nie da się przeczytać.
 PUSTY_PRZEBIEG = TYTUL + PYTANIE_NAZWA + b"\n" + POKAZAC + ZAMKNIECIE
-
-
-def uruchom(program, wejscie):
-    wynik = subprocess.run(program, input=wejscie, capture_output=True, timeout=LIMIT_S)
-    return wynik.returncode, wynik.stdout
-
-
-KONTEKST_B = 40
-
-
-def opis_roznicy(nazwa, oczekiwane, otrzymane):
-    """Gdzie dwa ciągi bajtów się rozchodzą: pierwszy różny bajt (od 0)
-    i po KONTEKST_B bajtów przed nim i od niego z obu stron."""
-    roznica = next((i for i, (a, b) in enumerate(zip(oczekiwane, otrzymane)) if a != b),
-                   min(len(oczekiwane), len(otrzymane)))
-    poczatek = max(roznica - KONTEKST_B, 0)
-
-    def czytelnie(bajty):
-        # Tekst programu to UTF-8; ucięty znak i inne bajty zostają jako \xNN.
-        return repr(bajty.decode("utf-8", "backslashreplace"))
-
-    def okolica(bajty):
-        przed = ("…" if poczatek else "") + czytelnie(bajty[poczatek:roznica])
-        po = czytelnie(bajty[roznica:roznica + KONTEKST_B]) + ("…" if len(bajty) > roznica + KONTEKST_B else "")
-        return f"{przed} ▶ {po} ({len(bajty)} B)"
-    return (f"{nazwa}: różnica od bajtu {roznica}:\n oczekiwano {okolica(oczekiwane)}"
-            f"\n otrzymano  {okolica(otrzymane)}")
 
 
 def oczekuj(nazwa, otrzymane, oczekiwane):
@@ -80,67 +51,6 @@ def czekaj_na_koniec(proces, opis):
     except subprocess.TimeoutExpired:
         proces.kill()
         sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
-
-
-def spi_czekajac(pid):
-    # S: sen przerywalny, czyli czekanie na zdarzenie, nie na dysk czy blokadę.
-    with open(f"/proc/{pid}/stat", encoding="ascii") as plik:
-        return plik.read().rpartition(")")[2].split()[0] == "S"
-
-
-def czekajace_wywolanie(pid):
-    """Argumenty wywołania systemowego, w którym proces śpi, czekając, albo
-    None, gdy działa albo śpi poza wywołaniem. Jądro podaje argumenty tylko
-    procesu, który nie działa, a numer wywołania pomijamy: pod emulatorem
-    user-mode jądro widzi emulator, więc numer byłby numerem gospodarza, nie
-    programu. Stan sprawdzony przed argumentami i po nich: przez cały ten czas
-    proces czekał."""
-    if not spi_czekajac(pid):
-        return None
-    with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
-        pola = plik.read().split()
-    # "running" albo "-1 SP PC" (proces śpi poza wywołaniem systemowym).
-    if len(pola) < 7 or pola[0] == "-1" or not spi_czekajac(pid):
-        return None
-    return [int(pole, 16) for pole in pola[1:7]]
-
-
-def czeka_w_poll(pid, argumenty, fd, zdarzenie):
-    """Czy argumenty to poll (albo ppoll) na tablicy, w której fd czeka na
-    zdarzenie. Tablicę czytamy z pamięci procesu, który widzi jądro: pod
-    emulatorem to kopia zrobiona przez emulator w układzie gospodarza,
-    natywnie tablica programu; w obu przypadkach struct pollfd jądra."""
-    tablica, ile = argumenty[0], argumenty[1]
-    if tablica < 4096 or not 0 < ile <= 64:
-        return False  # read i write mają na tym miejscu deskryptor
-    try:
-        with open(f"/proc/{pid}/mem", "rb", buffering=0) as pamiec:
-            pamiec.seek(tablica)
-            wpisy = pamiec.read(8 * ile)
-    except OSError:
-        return False  # pod tym adresem nic nie ma: to nie tablica poll
-    return any(wpis_fd == fd and wpis_zdarzenia & zdarzenie
-               for wpis_fd, wpis_zdarzenia, _ in struct.iter_unpack("=ihh", wpisy))
-
-
-def czekaj_az_zablokowany(pid, fd, zdarzenie=None):
-    """Czeka, aż program zablokuje się na deskryptorze fd: bez zdarzenia
-    w odczycie albo zapisie (pierwszym argumentem jest fd; kierunek wynika
-    z tego, jak program używa tego deskryptora), ze zdarzeniem (select.POLLIN,
-    select.POLLOUT) w poll na fd. Dopiero wtedy to, co robimy dalej, trafia na
-    tę ścieżkę programu, a nie na tę, na którą akurat zdąży. Bez numerów
-    wywołań, więc tak samo natywnie i pod emulatorem."""
-    termin = time.monotonic() + LIMIT_S
-    while time.monotonic() < termin:
-        argumenty = czekajace_wywolanie(pid)
-        if argumenty is not None:
-            if zdarzenie is None and argumenty[0] == fd:
-                return
-            if zdarzenie is not None and czeka_w_poll(pid, argumenty, fd, zdarzenie):
-                return
-        time.sleep(0.001)
-    opis = f"poll na deskryptorze {fd}" if zdarzenie else f"odczycie lub zapisie na deskryptorze {fd}"
-    sys.exit(f"program nie czeka w {opis}")
 
 
 def blad_odczytu(przyczyna):
@@ -313,32 +223,20 @@ def wejscie_dev_null(program, _):
 def dluga_nazwa(program, _):
     # 50 MB nazwy wraca na liście bajt po bajcie.
     nazwa = bytes(range(256)).replace(b"\n", b"") * (50 * 1024 * 1024 // 255)
-    wynik, wyjscie = uruchom(program, nazwa + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
-    oczekuj("wynik", wynik, 0)
-    oczekuj("stdout", wyjscie, TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK
+    proces = uruchom(program, input=nazwa + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
+    oczekuj("wynik", proces.returncode, 0)
+    oczekuj("stdout", proces.stdout, TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK
             + blok(nazwa, b"5.3.2025", b"9:7") + ZAMKNIECIE)
 
 
 def dlugie_cyfry(program, _):
     # 10 MB cyfr to liczba daleko poza zakresem, nie błąd programu.
     cyfry = b"1" * (10 * 1024 * 1024)
-    wynik, wyjscie = uruchom(program, b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
-    oczekuj("wynik", wynik, 0)
-    oczekuj("stdout", wyjscie, TYTUL + PYTANIE_NAZWA + DZIEN.pytanie + DZIEN.poza_zakresem + b"\n"
+    proces = uruchom(program, input=b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
+    oczekuj("wynik", proces.returncode, 0)
+    oczekuj("stdout", proces.stdout, TYTUL + PYTANIE_NAZWA + DZIEN.pytanie + DZIEN.poza_zakresem + b"\n"
             + PYTANIA[len(PYTANIE_NAZWA):] + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7")
             + ZAMKNIECIE)
-
-
-def czytaj_az_do(fd, koncowka, opis):
-    """Czyta z potoku, aż to, co przyszło, kończy się podanym tekstem."""
-    otrzymane = b""
-    while not otrzymane.endswith(koncowka):
-        gotowe, _, _ = select.select([fd], [], [], LIMIT_S)
-        kawalek = os.read(fd, 65536) if gotowe else b""
-        if not kawalek:
-            sys.exit(f"{opis}: nie doszło {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
-        otrzymane += kawalek
-    return otrzymane
 
 
 def wejscie_nieblokujace(program, _):
@@ -691,43 +589,9 @@ def surowy_terminal():
     return glowny, podrzedny
 
 
-def w_tle(funkcja, *argumenty):
-    # Wątek demon: gdy program padnie, test skończy się mimo czekającego zapisu.
-    watek = threading.Thread(target=funkcja, args=argumenty, daemon=True)
-    watek.start()
-    return watek
-
-
 def pisz_wszystko(fd, dane):
     while dane:
         dane = dane[os.write(fd, dane):]
-
-
-def czytaj_do_konca(fd, zebrane):
-    while True:
-        try:
-            kawalek = os.read(fd, 65536)
-        except OSError:  # EIO: nikt już nie ma otwartej strony podrzędnej
-            return
-        if not kawalek:
-            return
-        zebrane.append(kawalek)
-
-
-def licznik_zapisow(pid):
-    """Wywołania zapisu procesu od jego startu: licznik jądra syscw
-    z /proc/PID/io. Właściciel może go czytać tylko za życia procesu: po
-    wyjściu, jeszcze przed sprzątnięciem, jądro oddaje /proc/PID rootowi."""
-    with open(f"/proc/{pid}/io", encoding="ascii") as io:
-        return int(re.search(r"^syscw: (\d+)$", io.read(), re.M).group(1))
-
-
-def czekaj_na(warunek, opis):
-    termin = time.monotonic() + LIMIT_S
-    while not warunek():
-        if time.monotonic() > termin:
-            sys.exit(f"{opis}: nie doczekano się w {LIMIT_S} s")
-        time.sleep(0.001)
 
 
 # Ostatni bajt wejścia każdego przebiegu z listą (wiele_wydarzen): ENTER.
@@ -743,7 +607,7 @@ def zapisy_przed_zamykajacym_klawiszem(pid, pisz, cale_wyjscie):
     (gdyby jednak coś napisał, wyjście byłoby dłuższe od oczekiwanego)."""
     czekaj_na(cale_wyjscie, "całe wyjście przed zamykającym klawiszem")
     czekaj_az_zablokowany(pid, 0)
-    zapisy = licznik_zapisow(pid)
+    zapisy = licznik_io(pid, "syscw")
     os.write(pisz, ZAMYKAJACY_KLAWISZ)
     return zapisy
 
@@ -871,43 +735,8 @@ Z_ASAN_NIEMOZLIWE = {
                     "AddressSanitizer nie wystartuje z limitem przestrzeni adresowej (RLIMIT_AS)"),
     "maly_stos": "AddressSanitizer nie wystartuje na 128 KiB stosu",
 }
-POMINIETY = 77
-
-
-def wykonywany_plik(polecenie):
-    """Plik, który jądro naprawdę wykonuje po uruchomieniu polecenia: program
-    albo emulator (podany w poleceniu albo wstawiony przez binfmt_misc).
-    Program czeka wtedy na wejście z otwartego potoku, więc po powrocie z Popen
-    (exec już się udał) /proc/PID/exe na pewno jest jeszcze jego."""
-    proces = subprocess.Popen(polecenie, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    try:
-        return os.path.realpath(f"/proc/{proces.pid}/exe")
-    finally:
-        zamknij_wejscie(proces)
-        czekaj_na_koniec(proces, "wykrywanie emulatora")
-
-
 # Wynik sondy terminala, gdy tcgetattr zawiódł (inny niezerowy: sonda nie ruszyła).
 SONDA_BEZ_TERMINALA = 3
-
-
-def bez_natywne(argumenty):
-    """Argumenty bez --natywne na początku i to, czy było."""
-    natywne = argumenty[:1] == ["--natywne"]
-    return (argumenty[1:] if natywne else argumenty), natywne
-
-
-def wykryty_emulator(polecenie, program, natywne):
-    """Emulator (ścieżka), pod którym działa program, albo None. Program
-    zbudowany na tę maszynę nie działa pod emulatorem: takie wykrycie to błąd
-    wykrywania i nie może ukryć sprawdzenia."""
-    emulator = wykonywany_plik(polecenie)
-    if emulator == os.path.realpath(program):
-        return None
-    if natywne:
-        sys.exit(f"program zbudowany natywnie, a wykryto emulator {emulator}: błąd wykrywania emulatora")
-    return emulator
 
 
 def powod_bez_terminala(emulator, emulator_w_poleceniu):
@@ -965,17 +794,19 @@ NIEMOZLIWE = {
     "emulator_w_poleceniu": sorted({*POD_EMULATOREM_NIEMOZLIWE, *Z_EMULATOREM_W_POLECENIU_NIEMOZLIWE}),
 }
 
-if __name__ == "__main__":
-    if sys.argv[1:] == ["--lista"]:
-        print("\n".join(SPRAWDZENIA))
-        sys.exit(0)
-    if len(sys.argv) == 3 and sys.argv[1] == "--niemozliwe" and sys.argv[2] in NIEMOZLIWE:
-        print("\n".join(f"odpornosc.{nazwa}" for nazwa in NIEMOZLIWE[sys.argv[2]]))
-        sys.exit(0)
-    argumenty, natywne = bez_natywne(sys.argv[1:])
+
+
+def przygotuj(argumenty):
+    """[--natywne] PROGRAM PRZEBIEGI NAZWA [EMULATOR...]: pominięcie z powodem
+    albo (nazwa, (polecenie, przebiegi))."""
+    argumenty, natywne = bez_natywne(argumenty)
     program, przebiegi, nazwa, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
-    powod = powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne)
+    powod = powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne) if nazwa in SPRAWDZENIA else None
     if powod:
-        print(f"odpornosc.{nazwa} {powod}")
-        sys.exit(POMINIETY)
-    SPRAWDZENIA[nazwa]([*emulator_w_poleceniu, program], przebiegi)
+        pomin(f"odpornosc.{nazwa} {powod}")
+    return nazwa, ([*emulator_w_poleceniu, program], przebiegi)
+
+
+if __name__ == "__main__":
+    rejestr(SPRAWDZENIA, __doc__, przygotuj,
+            {rodzaj: [f"odpornosc.{nazwa}" for nazwa in nazwy] for rodzaj, nazwy in NIEMOZLIWE.items()})

@@ -27,13 +27,10 @@ import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-LIMIT_S = 60
+from wspolne import Blad, rejestr, uruchom as uruchom_do_konca
+
 TESTY = os.path.dirname(os.path.abspath(__file__))
 POMINIETE_PY = os.path.join(TESTY, "pominiete.py")
-
-
-class Blad(Exception):
-    pass
 
 
 def junit(przypadki):
@@ -67,8 +64,7 @@ BEZ_POMINIETYCH = junit([("przebieg.dobry", "run", "dobrze\n"), ("przebieg.zly",
 
 
 def uruchom(polecenie, **opcje):
-    wynik = subprocess.run(polecenie, capture_output=True, text=True, timeout=LIMIT_S,
-                           stdin=subprocess.DEVNULL, check=False, **opcje)
+    wynik = uruchom_do_konca(polecenie, stdin=subprocess.DEVNULL, check=False, **opcje)
     if "Traceback" in wynik.stderr:
         raise Blad(f"{' '.join(polecenie)}: wyjątek Pythona zamiast komunikatu:\n{wynik.stderr}")
     return wynik
@@ -264,10 +260,4 @@ def blokada_dpkg(zrodla, _budowanie, _cmake):
 SPRAWDZENIA = {"pominiete": pominiete, "ctest_custom": ctest_custom, "blokada_dpkg": blokada_dpkg}
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--lista"]:
-        print("\n".join(SPRAWDZENIA))
-        sys.exit(0)
-    try:
-        SPRAWDZENIA[sys.argv[1]](*sys.argv[2:5])
-    except Blad as blad:
-        sys.exit(f"BŁĄD: {blad}")
+    rejestr(SPRAWDZENIA, __doc__)

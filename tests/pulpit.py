@@ -41,7 +41,7 @@ mają zrobić nagłówek i zamykające pytanie szarymi.
 
 Na końcu program z instalacji ma czekać w odczycie na zamykający ENTER, a po nim
 okno ma zniknąć, a program (i xterm) się zakończyć. Wszystkie czekania to
-czekania na warunek; LIMIT_S to tylko siatka bezpieczeństwa na zawieszenie.
+czekania na warunek; LIMIT_DLUGI_S to tylko siatka bezpieczeństwa na zawieszenie.
 
 Potem ten sam przebieg dla zepsutych kopii wpisu (zły Exec, bez Terminal=true,
 Terminal=false): każdy ma się nie udać, zanim program zada pierwsze pytanie.
@@ -58,6 +58,7 @@ architektura), test pomija z powodem: program z wpisu rozpoznaje po
 zbudowano na tę maszynę: wykryty emulator to wtedy błąd, nie pominięcie.
 
 Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
+        pulpit.py --lista   (terminale, po jednym w linii)
   PREFIKS z cmake --install ... --prefix PREFIKS, TERMINAL: xterm, gnome-terminal
   albo ptyxis. Wynik 77: na tej maszynie brak czegoś, czego test potrzebuje.
 """
@@ -65,6 +66,7 @@ Użycie: pulpit.py [--natywne] PREFIKS TERMINAL
 import collections
 import colorsys
 import ctypes
+import functools
 import gettext
 import os
 import re
@@ -81,10 +83,8 @@ import xml.etree.ElementTree as ET
 
 import teksty
 from instalacja import man_kalendarz
-from odpornosc import bez_natywne, wykryty_emulator
-
-LIMIT_S = 120
-POMINIETY = 77
+from wspolne import (LIMIT_DLUGI_S, Blad, bez_natywne, brak_pakietu, licznik_io, pomin, rejestr, zablokowany,
+                     wykryty_emulator)
 
 # GLib szuka terminalu w PATH po kolei; w Debianie 12 (GLib 2.74):
 # gnome-terminal, mate-terminal, xfce4-terminal, kgx, tilix, konsole, nxterm,
@@ -149,10 +149,10 @@ def polecenia_z_podrecznika(prefiks, znak):
     przyklady = re.findall(r"^\.EX\n(.*?)^\.EE$", strona, re.M | re.S)
     pasujace = [p for p in przyklady if znak in p]
     if len(pasujace) != 1:
-        raise Niepowodzenie(f"na stronie podręcznika {len(pasujace)} przykładów z „{znak}”, nie jeden")
+        raise Blad(f"na stronie podręcznika {len(pasujace)} przykładów z „{znak}”, nie jeden")
     tekst = re.sub(r"\\(\(..|.)", lambda m: ZNAKI_TROFF.get(m.group(0)) or "\0", pasujace[0])
     if "\0" in tekst:
-        raise Niepowodzenie(f"nieznany znak troff w przykładzie z „{znak}”: {pasujace[0]}")
+        raise Blad(f"nieznany znak troff w przykładzie z „{znak}”: {pasujace[0]}")
     return re.sub(r"^\$ ", "", tekst, flags=re.M)
 
 
@@ -176,10 +176,6 @@ def uslugi_sesji():
                     nazwy.update(os.path.basename(linia[5:].split()[0]) for linia in tresc
                                  if linia.startswith("Exec=") and linia[5:].split())
     return nazwy
-
-
-class Niepowodzenie(Exception):
-    """Wpis nie zachował się jak trzeba: to wykrywa test."""
 
 
 class BladSrodowiska(Exception):
@@ -280,7 +276,7 @@ def sprawdz_kolor(linia, dozwolone):
     """Każdy znak linii (poza spacjami) ma ten sam kolor liter, jeden z dozwolonych."""
     kolory = {k for znak, k in linia if znak != " "}
     if len(kolory) != 1 or not kolory <= dozwolone:
-        raise Niepowodzenie(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie jeden z {dozwolone}")
+        raise Blad(f"„{tekst_linii(linia)}” ma kolory {kolory}, nie jeden z {dozwolone}")
 
 
 # Zrzut okna: paski tła, na którym pisze program, na jasnym tle okna.
@@ -437,30 +433,6 @@ def program_procesu(pid):
         return ""
 
 
-def czy_czeka_na_wejscie(pid):
-    """Proces stoi w wywołaniu systemowym na deskryptorze 0: przy programie,
-    który tylko czyta i pisze, to czekanie na klawisz (poll i write mają inny
-    pierwszy argument). Bez numeru wywołania, więc na każdej architekturze."""
-    try:
-        with open(f"/proc/{pid}/syscall", encoding="ascii") as plik:
-            pola = plik.read().split()
-    except OSError:
-        return False
-    return len(pola) > 1 and pola[0].isdigit() and int(pola[1], 16) == 0
-
-
-def przeczytane_bajty(pid):
-    """Bajty przeczytane dotąd przez proces (rchar), albo None, gdy go nie ma."""
-    try:
-        with open(f"/proc/{pid}/io", encoding="ascii") as plik:
-            for linia in plik:
-                if linia.startswith("rchar:"):
-                    return int(linia.split()[1])
-    except OSError:
-        pass
-    return None
-
-
 class Pulpit:
     """Xvfb, magistrala sesji i wszystko, co na nich uruchomiono."""
 
@@ -536,7 +508,7 @@ class Pulpit:
             [self.programy["dbus-daemon"], "--session", "--fork", "--print-address=1",
              "--print-pid=1", "--address=unix:path=" + os.path.join(self.katalog, "magistrala")],
             env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-            timeout=LIMIT_S)
+            timeout=LIMIT_DLUGI_S)
         pola = wynik.stdout.split()
         if wynik.returncode != 0 or len(pola) != 2 or not pola[1].isdigit():
             raise BladSrodowiska(f"dbus-daemon: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
@@ -550,7 +522,7 @@ class Pulpit:
     def xdotool(self, *argumenty, sprawdz=True):
         wynik = subprocess.run([self.programy["xdotool"], *argumenty], env=self.env,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                               timeout=LIMIT_S)
+                               timeout=LIMIT_DLUGI_S)
         if sprawdz and wynik.returncode != 0:
             raise BladSrodowiska(f"xdotool {' '.join(argumenty)}: {wynik.returncode} {wynik.stderr}")
         return wynik
@@ -582,8 +554,8 @@ class Pulpit:
                 if os.path.basename(program_procesu(pid)) not in programy]
 
     def czekaj(self, warunek, opis, zywy=None):
-        """Czeka na warunek; Niepowodzenie, gdy okno zywy zniknie wcześniej."""
-        koniec = time.monotonic() + LIMIT_S
+        """Czeka na warunek; Blad, gdy okno zywy zniknie wcześniej."""
+        koniec = time.monotonic() + LIMIT_DLUGI_S
         while True:
             if self.xvfb.poll() is not None or self.xvfb.pid in self.zakonczone:
                 raise BladSrodowiska("Xvfb się zakończył:\n" + self.log("xvfb.log"))
@@ -593,9 +565,9 @@ class Pulpit:
             if wynik:
                 return wynik
             if zywy is not None and zywy not in self.okna():
-                raise Niepowodzenie(f"okno {self.terminal.nazwa} zniknęło, zanim: {opis}")
+                raise Blad(f"okno {self.terminal.nazwa} zniknęło, zanim: {opis}")
             if time.monotonic() > koniec:
-                raise Niepowodzenie(f"po {LIMIT_S} s nadal nie: {opis}")
+                raise Blad(f"po {LIMIT_DLUGI_S} s nadal nie: {opis}")
             time.sleep(0.05)
 
     def sprzataj(self):
@@ -631,7 +603,7 @@ class Pulpit:
                         "koniec magistrali sesji")
         self.xvfb.terminate()
         try:
-            self.xvfb.wait(timeout=LIMIT_S)
+            self.xvfb.wait(timeout=LIMIT_DLUGI_S)
         except ChildProcessError:
             pass
 
@@ -641,13 +613,13 @@ class Pulpit:
         env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
         return subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=LIMIT_S)
+                              timeout=LIMIT_DLUGI_S)
 
     def w_powloce(self, polecenia, opis):
         """Polecenia, które mają się udać; ich wyjście."""
         wynik = self.powloka(polecenia)
         if wynik.returncode != 0:
-            raise Niepowodzenie(f"{opis}: {wynik.returncode} {wynik.stderr}")
+            raise Blad(f"{opis}: {wynik.returncode} {wynik.stderr}")
         return wynik.stdout
 
     def porada(self, profil=None):
@@ -658,7 +630,7 @@ class Pulpit:
             polecenia, ile = re.subn(r"^profil=\$\(.*\)$", f"profil={profil}", polecenia,
                                      count=1, flags=re.M)
             if ile != 1:
-                raise Niepowodzenie(f"pierwsze polecenie z podręcznika to nie profil=$(...):\n{polecenia}")
+                raise Blad(f"pierwsze polecenie z podręcznika to nie profil=$(...):\n{polecenia}")
         return polecenia
 
     def wlacz_jasny_pogrubiony(self, profil=None):
@@ -694,9 +666,9 @@ class Pulpit:
         plik, identyfikator, domena = self.terminal.przelacznik
         wynik = subprocess.run([self.programy["gresource"], "extract",
                                 self.programy[self.terminal.proces_okna], plik],
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT_S)
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT_DLUGI_S)
         if wynik.returncode != 0:
-            raise Niepowodzenie(f"gresource extract {plik}: {wynik.returncode} {wynik.stderr!r}")
+            raise Blad(f"gresource extract {plik}: {wynik.returncode} {wynik.stderr!r}")
         strona = " ".join(self.strona_podrecznika().split())
         for karta in ET.fromstring(wynik.stdout).iter("object"):
             przelaczniki = [o for o in karta.iter("object") if o.get("id") == identyfikator]
@@ -705,16 +677,16 @@ class Pulpit:
                           przelaczniki[0].findtext("property[@name='title']")]
                 break
         else:
-            raise Niepowodzenie(f"w {plik} nie ma karty z przełącznikiem {identyfikator}")
+            raise Blad(f"w {plik} nie ma karty z przełącznikiem {identyfikator}")
         brak = [napis for napis in napisy if napis not in strona]
         if brak:
-            raise Niepowodzenie(f"podręcznik nie nazywa {brak} tak jak {self.terminal.nazwa}")
+            raise Blad(f"podręcznik nie nazywa {brak} tak jak {self.terminal.nazwa}")
         # Tłumaczenia leżą obok programu: /usr/bin/ptyxis, /usr/share/locale.
         katalog = os.path.join(os.path.dirname(os.path.dirname(
             os.path.realpath(self.programy[self.terminal.proces_okna]))), "share", "locale")
         tlumaczenie = gettext.find(domena, katalog, languages=["pl"])
         if tlumaczenie:
-            raise Niepowodzenie(f"podręcznik mówi, że {self.terminal.nazwa} nie ma polskiego"
+            raise Blad(f"podręcznik mówi, że {self.terminal.nazwa} nie ma polskiego"
                                 f" tłumaczenia, a jest {tlumaczenie}")
         print(f"podręcznik nazywa kartę i przełącznik jak {self.terminal.nazwa}: {napisy},"
               " bez polskiego tłumaczenia")
@@ -739,9 +711,9 @@ class Pulpit:
         with open(os.path.join(self.katalog, log), "wb") as wyjscie:
             wynik = subprocess.run([self.programy["gio"], "launch", wpis], env=env,
                                    stdin=subprocess.DEVNULL, stdout=wyjscie,
-                                   stderr=subprocess.STDOUT, timeout=LIMIT_S)
+                                   stderr=subprocess.STDOUT, timeout=LIMIT_DLUGI_S)
         if wynik.returncode != 0:
-            raise Niepowodzenie(f"gio launch: wynik {wynik.returncode}:\n{self.log(log)}")
+            raise Blad(f"gio launch: wynik {wynik.returncode}:\n{self.log(log)}")
 
         # gio launch już się skończył, więc to, co uruchomił, jest naszym dzieckiem
         # albo już się skończyło. gnome-terminal-server kończy się sam, gdy nie
@@ -753,17 +725,17 @@ class Pulpit:
             if okna:
                 return okna[0]
             if not self.uruchomione_poza(BEZ_OKNA):
-                raise Niepowodzenie(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
+                raise Blad(f"żaden uruchomiony proces już nie działa, a okna {nazwa} nie ma;"
                                     f" wyjście gio launch i programu:\n{self.log(log)}")
             return None
         try:
             okno = self.czekaj(okno_albo_koniec, f"okno {nazwa}")
-        except Niepowodzenie as blad:
+        except Blad as blad:
             # Gdy nic już nie działa, komunikat ma już wyjście gio launch.
             procesy = [f"{pid} {program_procesu(pid) or '?'}" for pid in self.uruchomione_poza(BEZ_OKNA)]
             if not procesy:
                 raise
-            raise Niepowodzenie(f"{blad}; działają: {', '.join(procesy)};"
+            raise Blad(f"{blad}; działają: {', '.join(procesy)};"
                                 f" wyjście gio launch i programu:\n{self.log(log)}") from None
         try:
             proces = int(self.xdotool("getwindowpid", okno).stdout)
@@ -774,12 +746,12 @@ class Pulpit:
             # Terminal z programem, który kończy się od razu, znika w tej chwili.
             if okno in self.okna():
                 raise
-            raise Niepowodzenie(f"okno {nazwa} zniknęło zaraz po pojawieniu się") from None
+            raise Blad(f"okno {nazwa} zniknęło zaraz po pojawieniu się") from None
         print(f"  okno {okno}: {' '.join(a.decode(errors='replace') for a in polecenie)}")
         if proces not in self.uruchomione():
-            raise Niepowodzenie(f"okno {nazwa} nie pochodzi z gio launch (proces {proces})")
+            raise Blad(f"okno {nazwa} nie pochodzi z gio launch (proces {proces})")
         if os.path.basename(program) != self.terminal.proces_okna:
-            raise Niepowodzenie(f"okno {nazwa} ma proces {program}, nie {self.terminal.proces_okna}")
+            raise Blad(f"okno {nazwa} ma proces {program}, nie {self.terminal.proces_okna}")
 
         # Bez menedżera okien fokus dajemy sami; klawisze z XTEST idą do okna
         # z fokusem. Czekamy, aż serwer X go pokaże.
@@ -797,7 +769,7 @@ class Pulpit:
 
         # Okno ma zniknąć przez ENTER, a nie samo: program z wpisu wciąż
         # działa i czeka na klawisz.
-        self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
+        self.czekaj(lambda: przeczytane(program) and zablokowany(program, 0),
                     "program czeka na zamykający ENTER", okno)
         self.xdotool("key", "Return")
         uslugi = {*self.terminal.uslugi, *uslugi_sesji()}
@@ -821,8 +793,8 @@ class Pulpit:
                 return ostatnia_niepusta(ostatni) == tekst
             try:
                 self.czekaj(jest, f"ostatnia linia „{tekst}”", okno)
-            except Niepowodzenie as blad:
-                raise Niepowodzenie(f"{blad}; ostatni ekran:\n{pokaz(ostatni)}") from None
+            except Blad as blad:
+                raise Blad(f"{blad}; ostatni ekran:\n{pokaz(ostatni)}") from None
             return ostatni
 
         # Pierwszy ekran: pusta linia, turkusowy tytuł, pusta linia, nagłówek
@@ -830,7 +802,7 @@ class Pulpit:
         linie = czekaj_na_linie(ROZMOWA[0][0])
         self.bylo_pytanie = True
         if [tekst_linii(linia) for linia in linie[:len(TYTUL)]] != TYTUL:
-            raise Niepowodzenie(f"pierwszy ekran to nie tytuł i pierwsze pytanie:\n{pokaz(linie)}")
+            raise Blad(f"pierwszy ekran to nie tytuł i pierwsze pytanie:\n{pokaz(linie)}")
         sprawdz_kolor(linie[1], TURKUSOWY)
 
         for pytanie, odpowiedz in ROZMOWA:
@@ -846,17 +818,17 @@ class Pulpit:
         # komunikat o błędzie czerwony.
         teksty = [tekst_linii(linia) for linia in linie]
         if NAGLOWEK not in teksty:
-            raise Niepowodzenie(f"na ekranie nie ma „{NAGLOWEK}”:\n{pokaz(linie)}")
+            raise Blad(f"na ekranie nie ma „{NAGLOWEK}”:\n{pokaz(linie)}")
         poczatek = teksty.index(NAGLOWEK)
         for i in range(poczatek, len(teksty) - len(BLOK) + 1):
             if teksty[i:i + len(BLOK)] == BLOK:
                 break
         else:
-            raise Niepowodzenie(f"na ekranie nie ma bloku {BLOK}:\n{pokaz(linie)}")
+            raise Blad(f"na ekranie nie ma bloku {BLOK}:\n{pokaz(linie)}")
         kolorowe = [(linia, ZOLTY) for linia in linie[i:i + len(BLOK)]]
         kolorowe += [(linia, CZERWONY) for linia in linie if tekst_linii(linia) == BLAD]
         if len(kolorowe) != len(BLOK) + 1:
-            raise Niepowodzenie(f"na ekranie nie ma „{BLAD}”:\n{pokaz(linie)}")
+            raise Blad(f"na ekranie nie ma „{BLAD}”:\n{pokaz(linie)}")
         # Nagłówek listy i zamykające pytanie: pogrubiona czerń.
         kolorowe += [(linia, CZARNY) for linia in (linie[poczatek], linie[teksty.index(ZAMKNIECIE)])]
         for linia, kolor in kolorowe:
@@ -876,7 +848,7 @@ class Pulpit:
             def sa():
                 wynik = subprocess.run([self.programy["xwd"], "-silent", "-id", okno],
                                        env=self.env, stdin=subprocess.DEVNULL,
-                                       capture_output=True, timeout=LIMIT_S)
+                                       capture_output=True, timeout=LIMIT_DLUGI_S)
                 if wynik.returncode != 0:
                     return False
                 zrzut[:] = [wynik.stdout]
@@ -889,25 +861,25 @@ class Pulpit:
                 return ostatnie == oczekiwane
             try:
                 self.czekaj(sa, opis, okno)
-            except Niepowodzenie as blad:
-                raise Niepowodzenie(f"{blad}; paski (barwa, komórki) na ostatnim zrzucie:"
+            except Blad as blad:
+                raise Blad(f"{blad}; paski (barwa, komórki) na ostatnim zrzucie:"
                                     f" {ostatnie}, oczekiwane {oczekiwane}") from None
 
         # Pierwszy ekran: sam turkusowy tytuł na czarnym tle.
         czekaj_na_paski([("turkusowy", len(TYTUL[1]))], "turkusowy tytuł na pierwszym ekranie")
         program = self.czekaj(lambda: self.program_w_oknie(proces),
                               f"program z wpisu w oknie {self.terminal.nazwa}", okno)
-        poczatek, = self.czekaj(lambda: czy_czeka_na_wejscie(program)
-                                and (przeczytane_bajty(program),),
+        poczatek, = self.czekaj(lambda: zablokowany(program, 0)
+                                and (licznik_io(program, "rchar"),),
                                 "program czeka na nazwę wydarzenia", okno)
         self.bylo_pytanie = True
         wpisane = 0
 
         def przeczytane(pid):
-            return przeczytane_bajty(pid) == poczatek + wpisane
+            return licznik_io(pid, "rchar") == poczatek + wpisane
 
         for _, odpowiedz in ROZMOWA:
-            self.czekaj(lambda: przeczytane(program) and czy_czeka_na_wejscie(program),
+            self.czekaj(lambda: przeczytane(program) and zablokowany(program, 0),
                         "program przeczytał poprzednie odpowiedzi i czeka", okno)
             self.xdotool("type", "--", odpowiedz)
             self.xdotool("key", "Return")
@@ -938,7 +910,7 @@ def potrzebne_programy(terminal):
     if terminal.przelacznik:
         nazwy += ["man", "gresource"]
     programy = {nazwa: shutil.which(nazwa) for nazwa in nazwy}
-    brak = [f"{nazwa} ({PAKIETY.get(nazwa, nazwa)})" for nazwa, sciezka in programy.items() if not sciezka]
+    brak = [(nazwa, PAKIETY.get(nazwa, nazwa)) for nazwa, sciezka in programy.items() if not sciezka]
     return programy, brak
 
 
@@ -948,27 +920,18 @@ PAKIETY = {"Xvfb": "xvfb", "gio": "libglib2.0-bin", "gsettings": "libglib2.0-bin
            "true": "coreutils", "cat": "coreutils", "tr": "coreutils", "sh": "dash"}
 
 
-def main():
-    argumenty, natywne = bez_natywne(sys.argv[1:])
-    if len(argumenty) != 2 or argumenty[1] not in TERMINALE:
-        print(__doc__.rsplit("Użycie: ", 1)[1], file=sys.stderr)
-        return 2
-    prefiks = os.path.abspath(argumenty[0])
-    terminal = TERMINALE[argumenty[1]]
-    programy, brak = potrzebne_programy(terminal)
-    if brak:
-        powod = f"brak {', '.join(brak)} (test uruchomienia z menu w {terminal.nazwa})"
-        if os.environ.get("KALENDARZ_WSZYSTKO_ZAINSTALOWANE"):
-            print(f"BŁĄD: {powod}, a KALENDARZ_WSZYSTKO_ZAINSTALOWANE mówi, że niczego nie brakuje")
-            return 1
-        print(f"pominięte: {powod}")
-        return POMINIETY
+def z_menu(terminal, prefiks, natywne):
+    # Wykrywanie przed brakami: przy --natywne wykryty emulator to błąd
+    # (BLAD_WYKRYWANIA) na każdej maszynie, także bez Xvfb.
+    prefiks = os.path.abspath(prefiks)
     program = os.path.join(prefiks, "bin", "kalendarz")
     emulator = wykryty_emulator([program], program, natywne)
     if emulator:
-        print(f"pulpit.{terminal.nazwa}: pominięte pod emulatorem {emulator}: program z wpisu"
+        pomin(f"pulpit.{terminal.nazwa}: pominięte pod emulatorem {emulator}: program z wpisu"
               " test rozpoznaje po /proc/PID/exe, a to plik emulatora")
-        return POMINIETY
+    programy, brak = potrzebne_programy(terminal)
+    if brak:
+        brak_pakietu(brak, f"test uruchomienia z menu w {terminal.nazwa}")
     wpis = os.path.join(prefiks, "share", "applications", "kalendarz.desktop")
     with open(wpis, encoding="utf-8") as plik:
         tresc = plik.read()
@@ -997,7 +960,7 @@ def main():
                     print(f"polecenia z podręcznika:\n{polecenia}", end="")
                     wynik = pulpit.powloka(polecenia)
                     if wynik.returncode == 0:
-                        raise Niepowodzenie("polecenia z podręcznika udały się przed pierwszym"
+                        raise Blad("polecenia z podręcznika udały się przed pierwszym"
                                             f" otwarciem {terminal.nazwa}")
                     print("przed pierwszym otwarciem kończą się błędem:", wynik.stderr.strip())
                 pulpit.przebieg(wpis, 0)
@@ -1020,7 +983,7 @@ def main():
                     pulpit.sprzataj()
                     pulpit.przebieg(wpis, "inny profil jasny", pogrubiony="szary")
                     print("po poradzie dla innego profilu są w nim szare")
-            except Niepowodzenie as blad:
+            except Blad as blad:
                 print(f"BŁĄD: wpis z menu: {blad}")
                 return 1
             for numer, (nazwa, stary, nowy) in enumerate(ZEPSUTE, 1):
@@ -1033,7 +996,7 @@ def main():
                     plik.write(tresc.replace(stary, nowy))
                 try:
                     pulpit.przebieg(kopia, numer)
-                except Niepowodzenie as blad:
+                except Blad as blad:
                     if pulpit.bylo_pytanie:
                         print(f"BŁĄD: zepsuty wpis ({nazwa}) zawiódł dopiero po pytaniu: {blad}")
                         return 1
@@ -1050,5 +1013,16 @@ def main():
     return 0
 
 
+SPRAWDZENIA = {nazwa: functools.partial(z_menu, terminal) for nazwa, terminal in TERMINALE.items()}
+
+
+def przygotuj(argumenty):
+    """[--natywne] PREFIKS TERMINAL."""
+    argumenty, natywne = bez_natywne(argumenty)
+    if len(argumenty) != 2:
+        raise IndexError
+    return argumenty[1], (argumenty[0], natywne)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    rejestr(SPRAWDZENIA, __doc__, przygotuj)

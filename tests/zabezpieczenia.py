@@ -7,8 +7,8 @@ Użycie: zabezpieczenia.py --lista
 
 natywne, natywne_pulpit: test każdego skryptu (odpornosc, interaktywny;
 pulpit) dokładnie tak, jak zarejestrował go ctest, ale z fałszywym emulatorem:
-program zbudowany natywnie (--natywne) ma wtedy dać błąd wykrywania, a nie
-pominięcie.
+program zbudowany natywnie (--natywne) ma wtedy dać błąd wykrywania (wynik
+BLAD_WYKRYWANIA z tests/wspolne.py), a nie pominięcie ani inny wynik.
 sonda_terminala: sonda mówi „terminal” dla pseudoterminala na wejściu, a nie
 dla pliku, bez względu na wyjście.
 konfiguracja: KALENDARZ_TESTS (ON bez GoogleTest to błąd, AUTO bez niego
@@ -28,14 +28,9 @@ import subprocess
 import sys
 import tempfile
 
-from odpornosc import LIMIT_S, POMINIETY, SONDA_BEZ_TERMINALA
+from odpornosc import SONDA_BEZ_TERMINALA
+from wspolne import BLAD_WYKRYWANIA, LIMIT_S, POMINIETY, Blad, nie, rejestr, uruchom
 
-class Blad(Exception):
-    pass
-
-
-def nie(opis):
-    raise Blad(opis)
 
 
 def rownolegle(wiersze):
@@ -52,10 +47,6 @@ def rownolegle(wiersze):
             bledy += 1
     if bledy:
         sys.exit(1)
-
-
-def uruchom(polecenie, **opcje):
-    return subprocess.run(polecenie, capture_output=True, text=True, timeout=LIMIT_S, **opcje)
 
 
 def zarejestrowane_testy(ctest, budowanie):
@@ -122,8 +113,6 @@ def natywny_wiersz(skrypt, testy, podrobka_w_testach=False):
             natywny_wiersz(skrypt, {nazwa: podrobka[0]}, podrobka_w_testach=True)
         except Blad as blad:
             return f"{nazwa}: odrzucony, jak trzeba ({str(blad)[:50]}…)"
-        except SystemExit as wyjscie:
-            nie(f"{nazwa}: ocena wyniku z fałszywym emulatorem pominęła zły test (wynik {wyjscie.code})")
         nie(f"{nazwa}: ocena wyniku z fałszywym emulatorem przyjęła zły test")
     if nazwa not in testy:
         nie(f"brak testu {nazwa}")
@@ -131,13 +120,12 @@ def natywny_wiersz(skrypt, testy, podrobka_w_testach=False):
     with tempfile.TemporaryDirectory() as katalog:
         polecenie = podstaw(test["command"], katalog)
         wynik = uruchom(polecenie, env=srodowisko_testu(test), stdin=subprocess.DEVNULL)
-    wyjscie = (wynik.stdout + wynik.stderr).strip()
-    if wynik.returncode == POMINIETY and "pominięte: brak" in wyjscie:
-        print(wyjscie.splitlines()[-1])
-        sys.exit(POMINIETY)
-    if wynik.returncode in (0, POMINIETY) or "błąd wykrywania emulatora" not in wyjscie:
-        nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano błędu"
-            f" wykrywania (czy ctest podaje --natywne i czy skrypt go słucha?): {wyjscie}")
+    # Wykrywanie idzie przed wszystkim, co mogłoby test pominąć, więc każdy
+    # inny wynik, także 77, to błąd.
+    if wynik.returncode != BLAD_WYKRYWANIA:
+        wyjscie = (wynik.stdout + wynik.stderr).strip()
+        nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano {BLAD_WYKRYWANIA}"
+            f" (błąd wykrywania; czy ctest podaje --natywne i czy skrypt go słucha?): {wyjscie}")
     return f"{nazwa} z fałszywym emulatorem: błąd wykrywania, jak trzeba"
 
 
@@ -311,10 +299,4 @@ SPRAWDZENIA = {
 }
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--lista"]:
-        print("\n".join(SPRAWDZENIA))
-        sys.exit(0)
-    try:
-        SPRAWDZENIA[sys.argv[1]](*sys.argv[2:])
-    except Blad as blad:
-        sys.exit(f"BŁĄD: {blad}")
+    rejestr(SPRAWDZENIA, __doc__)
