@@ -18,9 +18,12 @@ namespace {
 // nazwy testu (# GetParam() = ...): nazwa zmieniałaby się z każdym budowaniem.
 // Szablon łapie każdą strukturę z polem nazwa; własny PrintTo (zwykła funkcja)
 // ma pierwszeństwo przed szablonem.
+// clang-format 14 i 19 łamią requires każdy inaczej, więc tu ręcznie.
+// clang-format off
 template <typename Przypadek>
-    requires requires(const Przypadek& przypadek) { przypadek.nazwa; }
+    requires requires { Przypadek::nazwa; }
 void PrintTo(const Przypadek& przypadek, std::ostream* strumien)
+// clang-format on
 {
     *strumien << przypadek.nazwa;
 }
