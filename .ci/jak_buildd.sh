@@ -34,7 +34,6 @@ apt_instaluj() {
 buduj() {
     local locale=$1 opis=$2 polecenie=$3 oczekiwane=${4:-udane} dziennik wynik=0
     echo "=== $polecenie jako $uzytkownik, bez sieci, $opis"
-    start=$SECONDS
     dziennik=$(mktemp)
     # HOME jak w sbuild: katalog, którego nie ma i którego nie da się utworzyć.
     chroot "$korzen" unshare -n runuser -u "$uzytkownik" -- /usr/bin/env -i \

@@ -803,7 +803,7 @@ def przygotuj(argumenty):
     program, przebiegi, nazwa, emulator_w_poleceniu = argumenty[0], argumenty[1], argumenty[2], argumenty[3:]
     powod = powod_pominiecia(nazwa, program, emulator_w_poleceniu, natywne) if nazwa in SPRAWDZENIA else None
     if powod:
-        pomin(f"odpornosc.{nazwa} {powod}")
+        pomin(powod)
     return nazwa, ([*emulator_w_poleceniu, program], przebiegi)
 
 
