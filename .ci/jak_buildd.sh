@@ -7,8 +7,8 @@
 # GoogleTest budowanie z testami ma się nie udać), potem
 # z testami, po doinstalowaniu Build-Depends (bez Recommends, jak sbuild), raz
 # w każdym podanym locale (POSIX: bez żadnego, jak w minimalnym korzeniu).
-# Testy przy budowaniu nie mają nic pomijać: raport JUnit z katalogu
-# budowania mówi, ile ich było i czy któryś pominięty. Potrzebny root
+# Testy przy budowaniu nie mają nic pomijać: mówi to raport JUnit z katalogu
+# budowania. Potrzebny root
 # (chroot, apt-get, unshare).
 # Użycie: .ci/jak_buildd.sh KORZEŃ UŻYTKOWNIK ŹRÓDŁA [LOCALE...]   (ŹRÓDŁA: ścieżka w korzeniu;
 #         domyślnie C.UTF-8 i POSIX)
@@ -78,21 +78,17 @@ for locale in "$@"; do
     opis=$locale
     [ "$locale" != POSIX ] || { locale="" opis="bez locale (POSIX)"; }
     buduj "$locale" "$opis" "dpkg-buildpackage -b -us -uc"
-    # Ile testów przeszło i czy któryś pominięto, z raportu JUnit ctest.
-    # Python z Build-Depends korzenia, nie gospodarza.
+    # Pominięte testy z raportu JUnit ctest (tests/pominiete.py, Pythonem
+    # korzenia; brak raportu to błąd). Zero testów zatrzymuje już samo
+    # budowanie (ctest --no-tests=error w debian/rules).
     raport=$(cd "$korzen" && echo ".$zrodla"/obj-*/wyniki-testow.xml)
-    jako_root python3 - "${raport#.}" "$opis" <<'KONIEC'
-import sys
-import xml.etree.ElementTree as ET
-przypadki = list(ET.parse(sys.argv[1]).getroot().iter("testcase"))
-pominiete = [p.get("name") for p in przypadki if p.find("skipped") is not None]
-if not przypadki:
-    sys.exit(f"jak na buildd, {sys.argv[2]}: w {sys.argv[1]} nie ma żadnego testu")
-print(f"jak na buildd, {sys.argv[2]}: {len(przypadki)} testów, pominiętych {len(pominiete)}")
-if pominiete:
-    sys.exit(f"jak na buildd nic nie jest pominięte (tylko X i root, a tych testów budowanie nie uruchamia):"
-             f" {', '.join(pominiete)}")
-KONIEC
+    pominiete=$(jako_root python3 "$zrodla/tests/pominiete.py" "${raport#.}")
+    if [ -n "$pominiete" ]; then
+        printf '%s\n' "$pominiete"
+        echo "jak na buildd, $opis: nic nie może być pominięte (X i root mają tylko testy, których budowanie nie uruchamia)"
+        exit 1
+    fi
+    echo "jak na buildd, $opis: bez pominiętych testów"
     echo "jak na buildd, $opis: $((SECONDS - start)) s"
     start=$SECONDS
 done
