@@ -2,7 +2,7 @@
 # Polecenia z README (bloki ```sh), po kolei i dosłownie, w świeżej powłoce,
 # jak u użytkownika, który czyta README od góry: obietnica README ma działać za
 # pierwszym razem. Wejście z /dev/null, więc program kończy się po pierwszym
-# pytaniu. Używa go .ci/czysty_debian.sh na gołym Debianie, przed instalacją
+# pytaniu. Używa go .ci/korzen.sh na gołym Debianie, przed instalacją
 # czegokolwiek innego.
 #
 # Z UŻYTKOWNIKIEM (skrypt działa wtedy jako root) jako root idą tylko linie
