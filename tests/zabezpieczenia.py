@@ -29,7 +29,7 @@ import sys
 import tempfile
 
 from odpornosc import SONDA_BEZ_TERMINALA
-from wspolne import BLAD_WYKRYWANIA, LIMIT_S, POMINIETY, Blad, nie, rejestr, uruchom
+from wspolne import BLAD_WYKRYWANIA, POMINIETY, Blad, nie, rejestr, uruchom, zostalo
 
 
 
@@ -144,7 +144,7 @@ def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator
                          ("plik na wejściu, pseudoterminal na wyjściu", plik, podrzedny, SONDA_BEZ_TERMINALA)]
             for opis, wejscie, wyjscie, oczekiwany in przypadki:
                 wynik = subprocess.run([sonda], stdin=wejscie, stdout=wyjscie, stderr=subprocess.PIPE,
-                                       timeout=LIMIT_S, check=False)
+                                       timeout=zostalo(), check=False)
                 if wynik.returncode != oczekiwany:
                     nie(f"sonda, {opis}: wynik {wynik.returncode}, oczekiwano {oczekiwany}"
                         f" ({wynik.stderr.decode(errors='replace').strip()})")
