@@ -188,12 +188,24 @@ def czekaj_az_zablokowany(pid, fd, zdarzenie=None):
     czekaj_na(lambda: zablokowany(pid, fd, zdarzenie), f"program czeka w {opis}")
 
 
+def _wejscie_z_potoku(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/fd/0").startswith("pipe:")
+    except OSError:
+        return False
+
+
 def czekaj_na_koniec(proces, opis):
     """Wynik procesu, który ma się zakończyć sam, choć jego wejście zostaje
-    otwarte. Zamiast końca może tylko czekać na wejście: to błąd, widoczny od
-    razu, gdy program czeka w odczycie z deskryptora 0 (albo w poll na nim)."""
+    otwarte; wołane, gdy całe wejście jest już wysłane. Zamiast końca może
+    tylko czekać na wejście: z potoku to błąd widoczny od razu, gdy program
+    czeka w odczycie z deskryptora 0 (albo w poll na nim), bo zapis do potoku
+    budzi czytelnika, zanim się skończy. Pseudoterminal oddaje bajty stronie
+    podrzędnej dopiero po chwili, więc tam czekanie w odczycie nic nie mówi
+    i zostaje tylko termin."""
+    potok = _wejscie_z_potoku(proces.pid)
     while proces.poll() is None:
-        if zablokowany(proces.pid, 0) or zablokowany(proces.pid, 0, select.POLLIN):
+        if potok and (zablokowany(proces.pid, 0) or zablokowany(proces.pid, 0, select.POLLIN)):
             proces.kill()
             proces.wait()
             sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
