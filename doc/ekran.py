@@ -18,7 +18,8 @@ KATALOG = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(KATALOG, os.pardir, "tests"))
 
 import teksty  # noqa: E402
-from wspolne import LIMIT_S, czekaj_az_zablokowany, czekaj_na, czytaj_do_konca, licznik_io, w_tle  # noqa: E402
+from wspolne import (czekaj_az_zablokowany, czekaj_na, czekaj_na_koniec, czytaj_do_konca, licznik_io,  # noqa: E402
+                     w_tle, zawieszenie, zostalo)
 
 # Odpowiedzi w kolejności pytań: dwie odrzucone (za duży dzień, rok słowami).
 ODPOWIEDZI = [
@@ -46,8 +47,10 @@ def ekran(polecenie):
         if numer < len(ODPOWIEDZI):
             czekaj_na(lambda cel=przed + len(bajty): licznik_io(proces.pid, "rchar") >= cel,
                       "ekran: program nie przeczytał odpowiedzi")
-    wynik = proces.wait(timeout=LIMIT_S)
-    czytelnik.join(timeout=LIMIT_S)
+    wynik = czekaj_na_koniec(proces, "ekran: po zamykającym ENTER")
+    czytelnik.join(timeout=zostalo())
+    if czytelnik.is_alive():
+        zawieszenie("ekran: koniec wyjścia terminalu")
     os.close(glowny)
     if wynik != 0:
         sys.exit(f"ekran: wynik programu {wynik}, oczekiwano 0")

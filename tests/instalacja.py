@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-from wspolne import LIMIT_DLUGI_S, brak_pakietu, narzedzie, nie, opis_roznicy, rejestr
+from wspolne import brak_pakietu, narzedzie, nie, opis_roznicy, rejestr, zostalo
 
 
 def plik(prefiks, sciezka):
@@ -44,7 +44,7 @@ def przygotowanie(a):
     os.makedirs(os.path.dirname(a.spis), exist_ok=True)
     try:
         subprocess.run([a.cmake, "--install", a.budowanie, "--prefix", a.prefiks],
-                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_DLUGI_S)
+                       check=True, stdin=subprocess.DEVNULL, timeout=zostalo())
         shutil.copyfile(spis_budowania, a.spis)
     finally:
         if poprzedni is None:
@@ -59,7 +59,7 @@ def przebieg(a):
     katalog = os.path.join(a.zrodla, "tests", "przebiegi")
     with open(os.path.join(katalog, "przyklad.in"), "rb") as wejscie:
         wynik = subprocess.run([*a.emulator, plik(a.prefiks, "bin/kalendarz")], stdin=wejscie,
-                               capture_output=True, timeout=LIMIT_DLUGI_S)
+                               capture_output=True, timeout=zostalo())
     with open(os.path.join(katalog, "przyklad.out"), "rb") as f:
         oczekiwane = f.read()
     if wynik.returncode != 0 or wynik.stdout != oczekiwane or wynik.stderr:
@@ -86,7 +86,7 @@ def man_kalendarz(man, prefiks, locale=UTF8, **dodatkowe_env):
     # Poza UTF-8 man pisze w kodowaniu locale: błędne bajty to tylko zepsute litery.
     return subprocess.run([man, "kalendarz"], env=env, stdin=subprocess.DEVNULL,
                           capture_output=True, encoding="utf-8", errors="replace",
-                          timeout=LIMIT_DLUGI_S)
+                          timeout=zostalo())
 
 
 # Słowa strony z ą, ę, ł, Ł, ó i ż: z nagłówka, z NAZWA, SKŁADNIA i OPIS.
@@ -151,7 +151,7 @@ def wpis(a):
     sciezka = plik(a.prefiks, "share/applications/kalendarz.desktop")
     walidator = narzedzie("desktop-file-validate", "desktop-file-utils")
     wynik = subprocess.run([walidator, sciezka], stdin=subprocess.DEVNULL, capture_output=True,
-                           text=True, timeout=LIMIT_DLUGI_S)
+                           text=True, timeout=zostalo())
     if wynik.returncode != 0 or wynik.stdout or wynik.stderr:
         nie(f"desktop-file-validate: {wynik.returncode} {wynik.stdout}{wynik.stderr}")
 
@@ -190,7 +190,7 @@ def szukanie(a):
     python = next((p for p in kandydaci
                    if os.path.exists(p) and subprocess.run(
                        [p, "-c", "import gi"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=LIMIT_DLUGI_S).returncode == 0), None)
+                       capture_output=True, timeout=zostalo()).returncode == 0), None)
     if python is None:
         brak_pakietu([(f"python3-gi dla {' ani '.join(kandydaci)}", "pakiet python3-gi")])
     plik(a.prefiks, "share/applications/kalendarz.desktop")
@@ -204,7 +204,7 @@ def szukanie(a):
                        XDG_CONFIG_HOME=os.path.join(dom, "ustawienia"))
             wynik = subprocess.run([python, "-c", SZUKAJ, *sa, *nie_ma], env=env,
                                    stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                   timeout=LIMIT_DLUGI_S, check=True)
+                                   timeout=zostalo(), check=True)
             odpowiedz = json.loads(wynik.stdout)
             if odpowiedz["jezyki"][0] != jezyk:
                 nie(f"LANG={jezyk}: GLib szuka w językach {odpowiedz['jezyki']}")
@@ -297,7 +297,7 @@ def odinstalowanie(a):
         os.makedirs(os.path.join(zrodla, "build", "release"))
         shutil.copyfile(a.spis, os.path.join(zrodla, "build", "release", "install_manifest.txt"))
         subprocess.run(["sh", "-ec", bloki[0]], cwd=zrodla, env=dict(os.environ, HOME=dom),
-                       check=True, stdin=subprocess.DEVNULL, timeout=LIMIT_DLUGI_S)
+                       check=True, stdin=subprocess.DEVNULL, timeout=zostalo())
     pozostale = [os.path.join(katalog, nazwa) for katalog, _, pliki in os.walk(a.prefiks)
                  for nazwa in pliki]
     if pozostale:

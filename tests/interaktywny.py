@@ -38,11 +38,10 @@ import select
 import subprocess
 import sys
 import termios
-import time
 
 import teksty
 from odpornosc import powod_bez_terminala
-from wspolne import LIMIT_S, bez_natywne, opis_roznicy, pomin, rejestr, wykryty_emulator
+from wspolne import bez_natywne, czekaj_na_koniec, opis_roznicy, pomin, rejestr, wykryty_emulator, zawieszenie, zostalo
 
 
 def _t(bajty):
@@ -125,12 +124,10 @@ SPRAWDZANE = {
 def czytaj_az(fd, oczekiwane, pisze_do):
     """Czyta z fd, aż nadejdą dokładnie oczekiwane bajty; inaczej kończy test."""
     otrzymane = b""
-    termin = time.monotonic() + LIMIT_S
     while len(otrzymane) < len(oczekiwane):
-        zostalo = termin - time.monotonic()
-        gotowe, _, _ = select.select([fd], [], [], max(zostalo, 0))
+        gotowe, _, _ = select.select([fd], [], [], zostalo())
         if not gotowe:
-            break
+            zawieszenie(f"{pisze_do}: {oczekiwane!r}; otrzymano {otrzymane!r}")
         try:
             kawalek = os.read(fd, 65536)
         except OSError:  # terminal zamknięty po wyjściu programu
@@ -201,11 +198,7 @@ def rozmawiaj(program, tryb, rozmowa):
         oczekiwane = przeksztalc(echo_odpowiedzi(poprzednia) + koncowka)
         czytaj_az(czytaj_fd, oczekiwane.encode(), f"{tryb}, po ostatniej odpowiedzi")
 
-    try:
-        wynik = proces.wait(timeout=LIMIT_S)
-    except subprocess.TimeoutExpired:
-        proces.kill()
-        sys.exit(f"{tryb}: program nie zakończył się sam po ostatniej odpowiedzi")
+    wynik = czekaj_na_koniec(proces, f"{tryb}: po ostatniej odpowiedzi")
     if wynik != 0:
         sys.exit(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
 

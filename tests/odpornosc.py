@@ -27,10 +27,10 @@ import tempfile
 import tty
 
 from teksty import (BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, DALEJ, DZIEN, NAGLOWEK, POKAZAC, PYTANIA,
-                    PYTANIE_NAZWA, TYTUL, ZAMKNIECIE, blok, wiele_wydarzen)
-from wspolne import (LIMIT_S, POMINIETY, bez_natywne, czekaj_az_zablokowany, czekaj_na, czytaj_az_do,
-                     czytaj_do_konca, licznik_io, opis_roznicy, pomin, rejestr, uruchom, w_tle,
-                     wykryty_emulator)
+                    PYTANIE_NAZWA, TYTUL, ZAMKNIECIE, blok, czesci_bloku, wiele_wydarzen)
+from wspolne import (POMINIETY, bez_natywne, czekaj_az_zablokowany, czekaj_na, czekaj_na_koniec, czytaj_az_do,
+                     czytaj_do_konca, licznik_io, opis_roznicy, pomin, rejestr, w_tle,
+                     wykryty_emulator, zawieszenie, zostalo)
 
 # Wyjście przebiegu, w którym wejście kończy się od razu albo nic z niego nie da się przeczytać.
 PUSTY_PRZEBIEG = TYTUL + PYTANIE_NAZWA + b"\n" + POKAZAC + ZAMKNIECIE
@@ -42,15 +42,6 @@ def oczekuj(nazwa, otrzymane, oczekiwane):
     if isinstance(otrzymane, bytes) and isinstance(oczekiwane, bytes):
         sys.exit(opis_roznicy(nazwa, oczekiwane, otrzymane))
     sys.exit(f"{nazwa}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
-
-
-def czekaj_na_koniec(proces, opis):
-    """Program nie może czekać na dalsze wejście: potok wejścia zostaje otwarty."""
-    try:
-        return proces.wait(timeout=LIMIT_S)
-    except subprocess.TimeoutExpired:
-        proces.kill()
-        sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
 
 
 def blad_odczytu(przyczyna):
@@ -171,7 +162,7 @@ def jak_pusty_przebieg(polecenie, stdin, bledy=b"", srodowisko=None):
     """Wejście, z którego nic nie da się przeczytać, kończy przebieg jak puste;
     nieudany odczyt to jednak nie koniec wejścia: wynik 1 i przyczyna na stderr."""
     proces = subprocess.run(polecenie, stdin=stdin, capture_output=True, env=srodowisko,
-                            timeout=LIMIT_S)
+                            timeout=zostalo())
     oczekuj("stdout", proces.stdout, PUSTY_PRZEBIEG)
     oczekuj("stderr", proces.stderr, bledy)
     oczekuj("wynik", proces.returncode, 1 if bledy else 0)
@@ -220,21 +211,43 @@ def wejscie_dev_null(program, _):
     jak_pusty_przebieg(program, subprocess.DEVNULL)
 
 
+def z_duzym_wejsciem(program, czesci, opis):
+    """Przebieg z wejściem z potoku i wyjściem do pliku: (wynik, wyjście).
+    Części wejścia pisze wątek, każdą jednym zapisem, bez sklejania; wyjście
+    idzie do pliku, bo przez potok subprocess czytałby dziesiątki MB po 32 KiB."""
+    def pisz():
+        for czesc in czesci:
+            wyslij_ile_przyjmie(proces, czesc)
+
+    with tempfile.TemporaryFile() as wyjscie:
+        proces = subprocess.Popen(program, stdin=subprocess.PIPE, stdout=wyjscie)
+        pisarz = w_tle(pisz)
+        # Dopiero gdy całe wejście jest w potoku, czekanie w odczycie to błąd.
+        pisarz.join(timeout=zostalo())
+        if pisarz.is_alive():
+            zawieszenie(f"{opis}: program czyta całe wejście")
+        wynik = czekaj_na_koniec(proces, opis)
+        zamknij_wejscie(proces)
+        wyjscie.seek(0)
+        return wynik, wyjscie.read()
+
+
 def dluga_nazwa(program, _):
     # 50 MB nazwy wraca na liście bajt po bajcie.
     nazwa = bytes(range(256)).replace(b"\n", b"") * (50 * 1024 * 1024 // 255)
-    proces = uruchom(program, input=nazwa + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, TYTUL + PYTANIA + DALEJ + POKAZAC + NAGLOWEK
-            + blok(nazwa, b"5.3.2025", b"9:7") + ZAMKNIECIE)
+    wynik, wyjscie = z_duzym_wejsciem(program, [nazwa, b"\n5\n3\n2025\n9\n7\nn\nt\n\n"], "50 MB nazwy")
+    oczekuj("wynik", wynik, 0)
+    # Jedno sklejenie: każde + kopiowałoby 50 MB od nowa.
+    oczekuj("stdout", wyjscie, b"".join([TYTUL, PYTANIA, DALEJ, POKAZAC, NAGLOWEK,
+                                         *czesci_bloku(nazwa, b"5.3.2025", b"9:7"), ZAMKNIECIE]))
 
 
 def dlugie_cyfry(program, _):
     # 10 MB cyfr to liczba daleko poza zakresem, nie błąd programu.
     cyfry = b"1" * (10 * 1024 * 1024)
-    proces = uruchom(program, input=b"A\n" + cyfry + b"\n5\n3\n2025\n9\n7\nn\nt\n\n")
-    oczekuj("wynik", proces.returncode, 0)
-    oczekuj("stdout", proces.stdout, TYTUL + PYTANIE_NAZWA + DZIEN.pytanie + DZIEN.poza_zakresem + b"\n"
+    wynik, wyjscie = z_duzym_wejsciem(program, [b"A\n", cyfry, b"\n5\n3\n2025\n9\n7\nn\nt\n\n"], "10 MB cyfr")
+    oczekuj("wynik", wynik, 0)
+    oczekuj("stdout", wyjscie, TYTUL + PYTANIE_NAZWA + DZIEN.pytanie + DZIEN.poza_zakresem + b"\n"
             + PYTANIA[len(PYTANIE_NAZWA):] + DALEJ + POKAZAC + NAGLOWEK + blok(b"A", b"5.3.2025", b"9:7")
             + ZAMKNIECIE)
 
@@ -329,7 +342,7 @@ def wejscie_rozlaczone(program, _):
         if kiedy == "w czasie odczytu":
             czekaj_az_zablokowany(proces.pid, 0)
             os.close(glowny)
-        wyjscie, bledy = proces.communicate(timeout=LIMIT_S)
+        wyjscie, bledy = proces.communicate(timeout=zostalo())
         oczekuj(f"{kiedy}: stdout", wyjscie, oczekiwane)
         oczekuj(f"{kiedy}: stderr", bledy, blad_odczytu("Input/output error"))
         oczekuj(f"{kiedy}: wynik", proces.returncode, 1)
@@ -342,15 +355,19 @@ def maly_stos(program, przebiegi):
 
     wejscie, oczekiwane = przyklad(przebiegi)
     proces = subprocess.run(program, input=wejscie, capture_output=True,
-                            preexec_fn=ogranicz, timeout=LIMIT_S)
+                            preexec_fn=ogranicz, timeout=zostalo())
     oczekuj("stdout", proces.stdout, oczekiwane)
     oczekuj("wynik", proces.returncode, 0)
 
 
-# Limit przestrzeni adresowej dziecka i nazwa tak dobrane, że linia mieści się
-# w pamięci raz (z zapasem na wzrost tekstu), ale dwie już nie.
-LIMIT_PAMIECI = 216 * 2**20
-NAZWA_NA_RAZ = 15 * 2**23
+# Limit przestrzeni adresowej dziecka i linia dłuższa od niego: ta linia nie
+# zmieści się w pamięci przy żadnym sposobie wzrostu tekstu, a na start
+# i pierwsze wydarzenie program potrzebuje kilku MiB.
+LIMIT_PAMIECI = 54 * 2**20
+ZA_DLUGA_LINIA = LIMIT_PAMIECI + 2**20
+# Nazwa sprawdzeń z szukanym limitem (30 MiB): wielokrotnie więcej niż
+# dokładność szukania (1 MiB) i niż to, czego program potrzebuje na start.
+NAZWA_SZUKANA = 15 * 2**21
 
 
 def uruchom_z_limitem(program, limit, **opcje):
@@ -359,12 +376,22 @@ def uruchom_z_limitem(program, limit, **opcje):
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
     return subprocess.run(program, capture_output=True, env=bez_bibliotek_srodowiska(),
-                          preexec_fn=ogranicz, timeout=LIMIT_S, **opcje)
+                          preexec_fn=ogranicz, timeout=zostalo(), **opcje)
 
 
-def z_limitem_pamieci(program, wejscie, limit):
-    with plik_wejscia(wejscie) as plik:
-        return uruchom_z_limitem(program, limit, stdin=plik)
+def z_limitem_pamieci(program, plik, limit):
+    """Przebieg z wejściem z pliku od początku. Wyjście (do kilkudziesięciu
+    MB) idzie do pliku, nie przez potok: jeden odczyt zamiast tysięcy."""
+    plik.seek(0)
+    with tempfile.TemporaryFile() as wyjscie:
+        def ogranicz():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        proces = subprocess.run(program, stdin=plik, stdout=wyjscie, stderr=subprocess.PIPE,
+                                env=bez_bibliotek_srodowiska(), preexec_fn=ogranicz, timeout=zostalo())
+        wyjscie.seek(0)
+        proces.stdout = wyjscie.read()
+    return proces
 
 
 def oczekuj_braku_pamieci(proces, oczekiwane, opis=""):
@@ -377,28 +404,35 @@ def najmniejszy_limit(program, wejscie, przeczytana):
     """Najmniejszy limit przestrzeni adresowej w MiB, przy którym wyjście
     zaczyna się od podanego tekstu, czyli nazwa z wejścia jest już przeczytana,
     i przebieg z tym limitem."""
-    def przebieg(mib):
-        return z_limitem_pamieci(program, wejscie, mib * 2**20)
+    with plik_wejscia(wejscie) as plik:
+        def przebieg(mib):
+            return z_limitem_pamieci(program, plik, mib * 2**20)
 
-    dolny, gorny = 0, 512
-    przy_gornym = przebieg(gorny)
-    oczekuj(f"limit {gorny} MiB: wynik", przy_gornym.returncode, 0)
-    while gorny - dolny > 1:
-        srodek = (dolny + gorny) // 2
-        proces = przebieg(srodek)
-        if proces.stdout.startswith(przeczytana):
-            gorny, przy_gornym = srodek, proces
-        else:
-            dolny = srodek
+        dolny, gorny = 0, 512
+        przy_gornym = przebieg(gorny)
+        oczekuj(f"limit {gorny} MiB: wynik", przy_gornym.returncode, 0)
+        while gorny - dolny > 1:
+            srodek = (dolny + gorny) // 2
+            proces = przebieg(srodek)
+            if proces.stdout.startswith(przeczytana):
+                gorny, przy_gornym = srodek, proces
+            else:
+                dolny = srodek
     return gorny, przy_gornym
 
 
 def brak_pamieci_na_linie(program, _):
     # Druga nazwa nie mieści się w pamięci: to, co napisane, dochodzi, a
-    # przebieg nie udaje końca wejścia.
-    wejscie = b"A\n5\n3\n2025\n9\n7\nt\n" + b"x" * (2 * NAZWA_NA_RAZ) + b"\n"
-    oczekuj_braku_pamieci(z_limitem_pamieci(program, wejscie, LIMIT_PAMIECI),
-                          TYTUL + PYTANIA + DALEJ + PYTANIE_NAZWA)
+    # przebieg nie udaje końca wejścia. Plik pisany kawałkami: długiej linii
+    # nie ma w pamięci testu.
+    kawalek = b"x" * 2**20
+    with tempfile.TemporaryFile() as plik:
+        plik.write(b"A\n5\n3\n2025\n9\n7\nt\n")
+        for _ in range(ZA_DLUGA_LINIA // len(kawalek)):
+            plik.write(kawalek)
+        plik.write(b"\n")
+        proces = z_limitem_pamieci(program, plik, LIMIT_PAMIECI)
+    oczekuj_braku_pamieci(proces, TYTUL + PYTANIA + DALEJ + PYTANIE_NAZWA)
 
 
 def brak_pamieci_na_liste(program, _):
@@ -408,7 +442,7 @@ def brak_pamieci_na_liste(program, _):
     # najmniejszy (co 1 MiB), przy którym nazwa jest już przeczytana, czyli
     # padły wszystkie pytania o wydarzenie. Z takim limitem kopia nazwy na
     # liście (30 MiB) zmieścić się już nie może.
-    wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n5\n3\n2025\n9\n7\nn\nt\n\n"
+    wejscie = b"x" * NAZWA_SZUKANA + b"\n5\n3\n2025\n9\n7\nn\nt\n\n"
     gorny, proces = najmniejszy_limit(program, wejscie, TYTUL + PYTANIA)
     oczekuj_braku_pamieci(proces, TYTUL + PYTANIA,
                           f"najmniejszy limit z przeczytaną nazwą, {gorny} MiB: ")
@@ -420,7 +454,7 @@ def niedokonczone_wydarzenie(program, _):
     # przeczytana; kopia nazwy na liście już by się nie zmieściła, więc próba
     # jej zapisania kończyłaby się brakiem pamięci zamiast zwykłego końca.
     przeczytana = TYTUL + PYTANIE_NAZWA + DZIEN.pytanie
-    wejscie = b"x" * (NAZWA_NA_RAZ // 4) + b"\n"
+    wejscie = b"x" * NAZWA_SZUKANA + b"\n"
     gorny, proces = najmniejszy_limit(program, wejscie, przeczytana)
     opis = f"limit {gorny} MiB: "
     oczekuj(f"{opis}stderr", proces.stderr, b"")
@@ -531,7 +565,7 @@ def reszta_wejscia(program, przebiegi):
             wejscie_przebiegu = {"input": dane} if pozycja is None else {"stdin": plik}
             for sesja in range(1, sesje + 1):
                 proces = subprocess.run(program, **wejscie_przebiegu, capture_output=True,
-                                        timeout=LIMIT_S)
+                                        timeout=zostalo())
                 oczekuj(f"{opis}, przebieg {sesja}: stderr", proces.stderr, b"")
                 oczekuj(f"{opis}, przebieg {sesja}: wynik", proces.returncode, 0)
                 oczekuj(f"{opis}, przebieg {sesja}: stdout", proces.stdout, wyjscie)
@@ -573,7 +607,7 @@ def reszta_po_bledzie_zapisu(program, przebiegi):
     for opis, ograniczenie, srodowisko, przyczyna, zapisane in przypadki:
         with plik_wejscia(dane) as plik, tempfile.TemporaryFile() as wyjscie_pliku:
             proces = subprocess.run(program, stdin=plik, stdout=wyjscie_pliku, stderr=subprocess.PIPE,
-                                    preexec_fn=ograniczenie, env=srodowisko, timeout=LIMIT_S)
+                                    preexec_fn=ograniczenie, env=srodowisko, timeout=zostalo())
             oczekuj(f"{opis}: wynik", proces.returncode, 1)
             oczekuj(f"{opis}: stderr", proces.stderr, blad_zapisu(przyczyna))
             wyjscie_pliku.seek(0)
@@ -649,7 +683,9 @@ def policz_zapisy(program, wejscie, oczekiwane, skad, dokad):
         zapisy = zapisy_przed_zamykajacym_klawiszem(proces.pid, pisz, cale_wyjscie)
         wynik = czekaj_na_koniec(proces, f"{skad} -> {dokad}")
         for watek in watki:
-            watek.join(timeout=LIMIT_S)
+            watek.join(timeout=zostalo())
+            if watek.is_alive():
+                zawieszenie(f"{skad} -> {dokad}: koniec wejścia i wyjścia terminalu")
         for fd in do_zamkniecia:
             os.close(fd)
         if dokad == "plik":
@@ -749,7 +785,7 @@ def powod_bez_terminala(emulator, emulator_w_poleceniu):
     glowny, podrzedny = pty.openpty()
     try:
         wynik = subprocess.run([*emulator_w_poleceniu, sonda], stdin=podrzedny,
-                               capture_output=True, timeout=LIMIT_S)
+                               capture_output=True, timeout=zostalo())
     finally:
         os.close(podrzedny)
         os.close(glowny)

@@ -41,7 +41,8 @@ mają zrobić nagłówek i zamykające pytanie szarymi.
 
 Na końcu program z instalacji ma czekać w odczycie na zamykający ENTER, a po nim
 okno ma zniknąć, a program (i xterm) się zakończyć. Wszystkie czekania to
-czekania na warunek; LIMIT_DLUGI_S to tylko siatka bezpieczeństwa na zawieszenie.
+czekania na warunek; termin z KALENDARZ_LIMIT_S (wspolne.zostalo) to tylko siatka
+na zawieszenie.
 
 Potem ten sam przebieg dla zepsutych kopii wpisu (zły Exec, bez Terminal=true,
 Terminal=false): każdy ma się nie udać, zanim program zada pierwsze pytanie.
@@ -83,8 +84,8 @@ import xml.etree.ElementTree as ET
 
 import teksty
 from instalacja import man_kalendarz
-from wspolne import (LIMIT_DLUGI_S, Blad, bez_natywne, brak_pakietu, licznik_io, pomin, rejestr, zablokowany,
-                     wykryty_emulator)
+from wspolne import (Blad, bez_natywne, brak_pakietu, licznik_io, po_terminie, pomin, rejestr, zablokowany,
+                     wykryty_emulator, zawieszenie, zostalo)
 
 # GLib szuka terminalu w PATH po kolei; w Debianie 12 (GLib 2.74):
 # gnome-terminal, mate-terminal, xfce4-terminal, kgx, tilix, konsole, nxterm,
@@ -508,7 +509,7 @@ class Pulpit:
             [self.programy["dbus-daemon"], "--session", "--fork", "--print-address=1",
              "--print-pid=1", "--address=unix:path=" + os.path.join(self.katalog, "magistrala")],
             env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-            timeout=LIMIT_DLUGI_S)
+            timeout=zostalo())
         pola = wynik.stdout.split()
         if wynik.returncode != 0 or len(pola) != 2 or not pola[1].isdigit():
             raise BladSrodowiska(f"dbus-daemon: {wynik.returncode} {wynik.stdout} {wynik.stderr}")
@@ -522,7 +523,7 @@ class Pulpit:
     def xdotool(self, *argumenty, sprawdz=True):
         wynik = subprocess.run([self.programy["xdotool"], *argumenty], env=self.env,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                               timeout=LIMIT_DLUGI_S)
+                               timeout=zostalo())
         if sprawdz and wynik.returncode != 0:
             raise BladSrodowiska(f"xdotool {' '.join(argumenty)}: {wynik.returncode} {wynik.stderr}")
         return wynik
@@ -555,7 +556,6 @@ class Pulpit:
 
     def czekaj(self, warunek, opis, zywy=None):
         """Czeka na warunek; Blad, gdy okno zywy zniknie wcześniej."""
-        koniec = time.monotonic() + LIMIT_DLUGI_S
         while True:
             if self.xvfb.poll() is not None or self.xvfb.pid in self.zakonczone:
                 raise BladSrodowiska("Xvfb się zakończył:\n" + self.log("xvfb.log"))
@@ -566,8 +566,8 @@ class Pulpit:
                 return wynik
             if zywy is not None and zywy not in self.okna():
                 raise Blad(f"okno {self.terminal.nazwa} zniknęło, zanim: {opis}")
-            if time.monotonic() > koniec:
-                raise Blad(f"po {LIMIT_DLUGI_S} s nadal nie: {opis}")
+            if po_terminie():
+                zawieszenie(f"{self.terminal.nazwa}: {opis}")
             time.sleep(0.05)
 
     def sprzataj(self):
@@ -603,7 +603,8 @@ class Pulpit:
                         "koniec magistrali sesji")
         self.xvfb.terminate()
         try:
-            self.xvfb.wait(timeout=LIMIT_DLUGI_S)
+            # Bez terminu: sprzątanie idzie też po zawieszeniu; siatką jest TIMEOUT ctest.
+            self.xvfb.wait()
         except ChildProcessError:
             pass
 
@@ -613,7 +614,7 @@ class Pulpit:
         env = dict(self.env, PATH=os.environ.get("PATH", os.defpath))
         return subprocess.run([self.programy["sh"], "-ec", polecenia], env=env,
                               stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=LIMIT_DLUGI_S)
+                              timeout=zostalo())
 
     def w_powloce(self, polecenia, opis):
         """Polecenia, które mają się udać; ich wyjście."""
@@ -666,7 +667,7 @@ class Pulpit:
         plik, identyfikator, domena = self.terminal.przelacznik
         wynik = subprocess.run([self.programy["gresource"], "extract",
                                 self.programy[self.terminal.proces_okna], plik],
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=LIMIT_DLUGI_S)
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=zostalo())
         if wynik.returncode != 0:
             raise Blad(f"gresource extract {plik}: {wynik.returncode} {wynik.stderr!r}")
         strona = " ".join(self.strona_podrecznika().split())
@@ -711,7 +712,7 @@ class Pulpit:
         with open(os.path.join(self.katalog, log), "wb") as wyjscie:
             wynik = subprocess.run([self.programy["gio"], "launch", wpis], env=env,
                                    stdin=subprocess.DEVNULL, stdout=wyjscie,
-                                   stderr=subprocess.STDOUT, timeout=LIMIT_DLUGI_S)
+                                   stderr=subprocess.STDOUT, timeout=zostalo())
         if wynik.returncode != 0:
             raise Blad(f"gio launch: wynik {wynik.returncode}:\n{self.log(log)}")
 
@@ -848,7 +849,7 @@ class Pulpit:
             def sa():
                 wynik = subprocess.run([self.programy["xwd"], "-silent", "-id", okno],
                                        env=self.env, stdin=subprocess.DEVNULL,
-                                       capture_output=True, timeout=LIMIT_DLUGI_S)
+                                       capture_output=True, timeout=zostalo())
                 if wynik.returncode != 0:
                     return False
                 zrzut[:] = [wynik.stdout]

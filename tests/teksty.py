@@ -123,9 +123,15 @@ BLAD_ZAPISU = _T["bladZapisu"]
 BRAK_PAMIECI = _T["brakPamieci"]
 
 
+def czesci_bloku(nazwa, data, czas):
+    """Żółty blok jednego wydarzenia na liście, w kawałkach: nazwa bywa
+    dziesiątkami MB, a każde sklejenie kopiuje ją od nowa."""
+    return [b"\n", _T["kolorWydarzenia"], b"\n", nazwa, b"\n", data, b"\n", czas, _T["bezKoloru"], b"\n"]
+
+
 def blok(nazwa, data, czas):
     """Żółty blok jednego wydarzenia na liście."""
-    return b"\n" + _T["kolorWydarzenia"] + b"\n" + nazwa + b"\n" + data + b"\n" + czas + _T["bezKoloru"] + b"\n"
+    return b"".join(czesci_bloku(nazwa, data, czas))
 
 
 def w_zakresie(pole, i):

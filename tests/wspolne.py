@@ -6,9 +6,11 @@ z powodem w ostatniej linii, BLAD_WYKRYWANIA (4) emulator wykryty przy
 programie zbudowanym natywnie (--natywne). Ten ostatni ma własny wynik, bo
 zabezpieczenia.natywne rozpoznaje go po wyniku, a nie po tekście.
 
-Czas: LIMIT_S na jeden krok z programem (uruchomienie, odpowiedź, czekanie
-na warunek), LIMIT_DLUGI_S na krok, który uruchamia całe inne narzędzie
-(cmake --install, Xvfb, terminal, man). To siatka na zawieszenie, nie pomiar.
+Czas: żaden wynik od niego nie zależy. Testy czekają na warunki, a jedyną
+siatką na zawieszenie jest TIMEOUT testu w ctest, czyli KALENDARZ_LIMIT_S
+(zmienna cache CMake, w środowisku każdego testu). Własne czekania skryptu
+kończą się w terminie trochę przed nim (zostalo()), żeby zawieszenie zdążyło
+powiedzieć, na co czekano; poza ctest, bez tej zmiennej, czekają bez końca.
 
 rejestr(SPRAWDZENIA) to --lista i wybór sprawdzenia po nazwie; skrypt ma
 tylko swoje przypadki.
@@ -26,8 +28,10 @@ import time
 
 POMINIETY = 77
 BLAD_WYKRYWANIA = 4
-LIMIT_S = 60
-LIMIT_DLUGI_S = 120
+# Termin czekań: 9/10 limitu od startu skryptu, więc przed TIMEOUT ctest
+# zostaje czas na komunikat o zawieszeniu.
+LIMIT = "KALENDARZ_LIMIT_S"
+_TERMIN = (time.monotonic() + float(os.environ[LIMIT]) * 0.9) if os.environ.get(LIMIT) else None
 # Przy budowaniu pakietu Build-Depends mają wszystko: brak to błąd, nie pominięcie.
 WSZYSTKO_ZAINSTALOWANE = "KALENDARZ_WSZYSTKO_ZAINSTALOWANE"
 
@@ -68,10 +72,26 @@ def narzedzie(nazwa, pakiet):
     return sciezka
 
 
-def uruchom(polecenie, limit_s=LIMIT_S, **opcje):
+def zostalo():
+    """Sekundy do terminu czekań (timeout= dla subprocess i select); None bez
+    KALENDARZ_LIMIT_S, czyli bez terminu."""
+    return None if _TERMIN is None else max(_TERMIN - time.monotonic(), 0.0)
+
+
+def po_terminie():
+    return _TERMIN is not None and time.monotonic() >= _TERMIN
+
+
+def zawieszenie(opis):
+    """Czekanie, które się nie kończy: to zawieszenie, nazwane tym, na co czekano."""
+    sys.exit(f"ZAWIESZENIE: {opis}: nie doczekano się do terminu z {LIMIT}={os.environ.get(LIMIT)}"
+             " (siatka na zawieszenie, nie pomiar czasu)")
+
+
+def uruchom(polecenie, **opcje):
     """Program do końca, z wyjściem i błędami (domyślnie tekstem)."""
     opcje.setdefault("text", "input" not in opcje)
-    return subprocess.run(polecenie, capture_output=True, timeout=limit_s, **opcje)
+    return subprocess.run(polecenie, capture_output=True, timeout=zostalo(), **opcje)
 
 
 KONTEKST_B = 40
@@ -96,11 +116,10 @@ def opis_roznicy(nazwa, oczekiwane, otrzymane):
             f"\n otrzymano  {okolica(otrzymane)}")
 
 
-def czekaj_na(warunek, opis, limit_s=LIMIT_S):
-    termin = time.monotonic() + limit_s
+def czekaj_na(warunek, opis):
     while not warunek():
-        if time.monotonic() > termin:
-            sys.exit(f"{opis}: nie doczekano się w {limit_s} s")
+        if po_terminie():
+            zawieszenie(opis)
         time.sleep(0.001)
 
 
@@ -165,13 +184,36 @@ def zablokowany(pid, fd, zdarzenie=None):
 def czekaj_az_zablokowany(pid, fd, zdarzenie=None):
     """Czeka, aż zablokowany(pid, fd, zdarzenie). Dopiero wtedy to, co robimy
     dalej, trafia na tę ścieżkę programu, a nie na tę, na którą akurat zdąży."""
-    termin = time.monotonic() + LIMIT_S
-    while time.monotonic() < termin:
-        if zablokowany(pid, fd, zdarzenie):
-            return
-        time.sleep(0.001)
     opis = f"poll na deskryptorze {fd}" if zdarzenie else f"odczycie lub zapisie na deskryptorze {fd}"
-    sys.exit(f"program nie czeka w {opis}")
+    czekaj_na(lambda: zablokowany(pid, fd, zdarzenie), f"program czeka w {opis}")
+
+
+def _wejscie_z_potoku(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/fd/0").startswith("pipe:")
+    except OSError:
+        return False
+
+
+def czekaj_na_koniec(proces, opis):
+    """Wynik procesu, który ma się zakończyć sam, choć jego wejście zostaje
+    otwarte; wołane, gdy całe wejście jest już wysłane. Zamiast końca może
+    tylko czekać na wejście: z potoku to błąd widoczny od razu, gdy program
+    czeka w odczycie z deskryptora 0 (albo w poll na nim), bo zapis do potoku
+    budzi czytelnika, zanim się skończy. Pseudoterminal oddaje bajty stronie
+    podrzędnej dopiero po chwili, więc tam czekanie w odczycie nic nie mówi
+    i zostaje tylko termin."""
+    potok = _wejscie_z_potoku(proces.pid)
+    while proces.poll() is None:
+        if potok and (zablokowany(proces.pid, 0) or zablokowany(proces.pid, 0, select.POLLIN)):
+            proces.kill()
+            proces.wait()
+            sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
+        if po_terminie():
+            proces.kill()
+            zawieszenie(f"{opis}: koniec programu")
+        time.sleep(0.001)
+    return proces.returncode
 
 
 def licznik_io(pid, pole):
@@ -207,8 +249,10 @@ def czytaj_az_do(fd, koncowka, opis):
     """Czyta z potoku, aż to, co przyszło, kończy się podanym tekstem."""
     otrzymane = b""
     while not otrzymane.endswith(koncowka):
-        gotowe, _, _ = select.select([fd], [], [], LIMIT_S)
-        kawalek = os.read(fd, 65536) if gotowe else b""
+        gotowe, _, _ = select.select([fd], [], [], zostalo())
+        if not gotowe:
+            zawieszenie(f"{opis}: {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
+        kawalek = os.read(fd, 65536)
         if not kawalek:
             sys.exit(f"{opis}: nie doszło {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
         otrzymane += kawalek
@@ -235,11 +279,7 @@ def wykonywany_plik(polecenie):
             proces.stdin.close()
         except BrokenPipeError:
             pass
-        try:
-            proces.wait(timeout=LIMIT_S)
-        except subprocess.TimeoutExpired:
-            proces.kill()
-            sys.exit("wykrywanie emulatora: program czyta dalej, zamiast się zakończyć")
+        czekaj_na_koniec(proces, "wykrywanie emulatora")
 
 
 def wykryty_emulator(polecenie, program, natywne):
@@ -291,4 +331,6 @@ def rejestr(sprawdzenia, opis, przygotuj=None, listy=None):
         sys.exit(BLAD_WYKRYWANIA)
     except Blad as blad:
         sys.exit(f"BŁĄD: {blad}")
+    except subprocess.TimeoutExpired as blad:
+        zawieszenie(f"koniec polecenia {blad.cmd}")
     sys.exit(wynik if isinstance(wynik, int) else 0)

@@ -16,6 +16,11 @@ buduje sam program i to mówi, OFF żadnego testu) i KALENDARZ_WERROR (-Werror
 przy każdej kompilacji src/); same konfiguracje w katalogu tymczasowym.
 presety_werror: każdy preset z KALENDARZ_WERROR=ON w środowisku ma je włączone
 (z CMakePresets.json, także na jego zepsutych kopiach).
+presety_testy: sam program (preset release) buduje się bez testów, testy
+i CI z testami wymaganymi (także na zepsutych kopiach).
+limit_testow: każdy zarejestrowany test ma TIMEOUT równy KALENDARZ_LIMIT_S
+z cache tego budowania, jedynej siatce na zawieszenie (także na zepsutych
+kopiach listy testów).
 """
 
 import concurrent.futures
@@ -29,7 +34,7 @@ import sys
 import tempfile
 
 from odpornosc import SONDA_BEZ_TERMINALA
-from wspolne import BLAD_WYKRYWANIA, LIMIT_S, POMINIETY, Blad, nie, rejestr, uruchom
+from wspolne import BLAD_WYKRYWANIA, POMINIETY, Blad, nie, rejestr, uruchom, zostalo
 
 
 
@@ -144,7 +149,7 @@ def sonda_terminala(_zrodla, _budowanie, _cmake, _ctest, _generator, _kompilator
                          ("plik na wejściu, pseudoterminal na wyjściu", plik, podrzedny, SONDA_BEZ_TERMINALA)]
             for opis, wejscie, wyjscie, oczekiwany in przypadki:
                 wynik = subprocess.run([sonda], stdin=wejscie, stdout=wyjscie, stderr=subprocess.PIPE,
-                                       timeout=LIMIT_S, check=False)
+                                       timeout=zostalo(), check=False)
                 if wynik.returncode != oczekiwany:
                     nie(f"sonda, {opis}: wynik {wynik.returncode}, oczekiwano {oczekiwany}"
                         f" ({wynik.stderr.decode(errors='replace').strip()})")
@@ -211,8 +216,8 @@ def konfiguracja(zrodla, budowanie, cmake, ctest, generator, kompilator, *_):
                 for wiersz in KONFIGURACJE])
 
 
-def werror_presetow(dane, srodowisko):
-    """{preset: KALENDARZ_WERROR} dla każdego presetu konfiguracji do wyboru
+def werror_presetow(dane, srodowisko, zmienna="KALENDARZ_WERROR"):
+    """{preset: zmienna (KALENDARZ_WERROR)} dla każdego presetu konfiguracji do wyboru
     (bez hidden), z CMakePresets.json tak, jak opisuje go dokumentacja CMake:
     inherits (wcześniejszy rodzic ma pierwszeństwo, własne wartości przed
     wszystkimi), null usuwa zmienną, wartość bywa napisem, liczbą logiczną albo
@@ -240,10 +245,10 @@ def werror_presetow(dane, srodowisko):
             return "ON" if surowa else "OFF"
         rozwinieta = re.sub(r"\$p?env\{([^}]*)\}", lambda m: srodowisko.get(m.group(1), ""), surowa)
         if "$" in rozwinieta:
-            nie(f"preset {nazwa}: KALENDARZ_WERROR={surowa}, makro, którego to sprawdzenie nie zna")
+            nie(f"preset {nazwa}: {zmienna}={surowa}, makro, którego to sprawdzenie nie zna")
         return rozwinieta
 
-    return {nazwa: wartosc(nazwa, zmienne(nazwa).get("KALENDARZ_WERROR", ""))
+    return {nazwa: wartosc(nazwa, zmienne(nazwa).get(zmienna, ""))
             for nazwa, preset in presety.items() if not preset.get("hidden")}
 
 
@@ -290,12 +295,89 @@ def presety_werror(zrodla, *_):
         print(f"zepsute presety ({opis}): wskazane {', '.join(wskazane)}")
 
 
+# KALENDARZ_TESTS presetu: sam program bez testów (README: „sam program”),
+# testy i CI z wymaganymi; reszta (debug, pakiet, fuzz) poza tym sprawdzeniem.
+TESTY_PRESETOW = {"release": "OFF", "testy": "ON", "clang": "ON", "libcxx": "ON", "sanitize": "ON",
+                  "valgrind": "ON", "armhf-binfmt": "ON", "s390x": "ON"}
+
+
+def niezgodne_testy(dane):
+    """Presety z TESTY_PRESETOW, w których KALENDARZ_TESTS jest inne, z wartością."""
+    testy = werror_presetow(dane, dict(os.environ), "KALENDARZ_TESTS")
+    return sorted(f"{nazwa}={testy.get(nazwa)}" for nazwa, oczekiwane in TESTY_PRESETOW.items()
+                  if testy.get(nazwa, "").upper() != oczekiwane)
+
+
+def presety_testy(zrodla, *_):
+    with open(os.path.join(zrodla, "CMakePresets.json"), encoding="utf-8") as plik:
+        dane = json.load(plik)
+    zle = niezgodne_testy(dane)
+    if zle:
+        nie(f"KALENDARZ_TESTS w presetach inne niż {TESTY_PRESETOW}: {', '.join(zle)}")
+    print(f"KALENDARZ_TESTS w presetach: {TESTY_PRESETOW}")
+    # (co, zepsuta kopia, presety, które sprawdzenie ma wskazać)
+    zepsute = [
+        ("release bez KALENDARZ_TESTS (AUTO)", zepsuty(dane, "release", lambda z: z.pop("KALENDARZ_TESTS")),
+         ["release="]),
+        ("testy z KALENDARZ_TESTS=AUTO", zepsuty(dane, "testy", lambda z: z.update(KALENDARZ_TESTS="AUTO")),
+         ["testy=AUTO"]),
+        ("ci bez KALENDARZ_TESTS", zepsuty(dane, "ci", lambda z: z.pop("KALENDARZ_TESTS")),
+         sorted(f"{p}=" for p, w in TESTY_PRESETOW.items() if w == "ON" and p != "testy")),
+    ]
+    for opis, kopia, oczekiwane in zepsute:
+        wskazane = niezgodne_testy(kopia)
+        if wskazane != oczekiwane:
+            nie(f"zepsute presety ({opis}): sprawdzenie wskazało {wskazane}, oczekiwano {oczekiwane}")
+        print(f"zepsute presety ({opis}): wskazane {', '.join(wskazane)}")
+
+
+def bez_limitu(testy, limit):
+    """Testy bez TIMEOUT albo z innym niż limit: [(nazwa, TIMEOUT albo None)]."""
+    def timeout(test):
+        return next((w["value"] for w in test.get("properties", []) if w["name"] == "TIMEOUT"), None)
+    return [(test["name"], timeout(test)) for test in testy if timeout(test) != limit]
+
+
+def limit_testow(_zrodla, budowanie, _cmake, ctest, *_):
+    with open(os.path.join(budowanie, "CMakeCache.txt"), encoding="utf-8") as plik:
+        znalezione = re.search(r"^KALENDARZ_LIMIT_S:\w+=(.*)$", plik.read(), re.M)
+    if not znalezione:
+        nie(f"{budowanie}/CMakeCache.txt bez KALENDARZ_LIMIT_S")
+    limit = float(znalezione.group(1))
+    testy = zarejestrowane_testy(ctest, budowanie)
+    zle = bez_limitu(testy, limit)
+    if zle:
+        nie(f"testy bez TIMEOUT {limit:g} (KALENDARZ_LIMIT_S): {zle}")
+    print(f"{len(testy)} testów, każdy z TIMEOUT {limit:g} s (KALENDARZ_LIMIT_S)")
+    jeden = testy[0]["name"]
+
+    def bez_timeout(wlasnosci):
+        wlasnosci[:] = [w for w in wlasnosci if w["name"] != "TIMEOUT"]
+
+    def inny_timeout(wlasnosci):
+        for w in wlasnosci:
+            if w["name"] == "TIMEOUT":
+                w["value"] = limit / 2
+
+    # (co, zmiana własności pierwszego testu, TIMEOUT, który sprawdzenie ma wskazać)
+    zepsute = [("bez TIMEOUT", bez_timeout, None), ("TIMEOUT z innej liczby", inny_timeout, limit / 2)]
+    for opis, zmiana, wartosc in zepsute:
+        kopia = json.loads(json.dumps(testy))
+        zmiana(kopia[0].setdefault("properties", []))
+        wskazane = bez_limitu(kopia, limit)
+        if wskazane != [(jeden, wartosc)]:
+            nie(f"zepsuta lista testów ({opis}): sprawdzenie wskazało {wskazane}, oczekiwano {jeden}")
+        print(f"zepsuta lista testów ({opis}): wskazany {jeden}")
+
+
 SPRAWDZENIA = {
     "natywne": functools.partial(natywne, ["odpornosc", "interaktywny"]),
     "natywne_pulpit": functools.partial(natywne, ["pulpit"]),
     "sonda_terminala": sonda_terminala,
     "konfiguracja": konfiguracja,
     "presety_werror": presety_werror,
+    "presety_testy": presety_testy,
+    "limit_testow": limit_testow,
 }
 
 if __name__ == "__main__":
