@@ -27,7 +27,7 @@ import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-from wspolne import Blad, rejestr, uruchom as uruchom_do_konca
+from wspolne import POMINIETY, Blad, rejestr, uruchom as uruchom_do_konca
 
 TESTY = os.path.dirname(os.path.abspath(__file__))
 POMINIETE_PY = os.path.join(TESTY, "pominiete.py")
@@ -35,11 +35,11 @@ POMINIETE_PY = os.path.join(TESTY, "pominiete.py")
 
 def junit(przypadki):
     """Raport JUnit w układzie, który pisze ctest --output-junit:
-    przypadki to (nazwa, status, wyjście); notrun to pominięty (wynik 77)."""
+    przypadki to (nazwa, status, wyjście); notrun to pominięty (wynik POMINIETY)."""
     czesci = []
     for nazwa, status, wyjscie in przypadki:
         wnetrze = {"fail": '\t\t<failure message=""/>\n',
-                   "notrun": '\t\t<skipped message="SKIP_RETURN_CODE=77"/>\n'}.get(status, "")
+                   "notrun": f'\t\t<skipped message="SKIP_RETURN_CODE={POMINIETY}"/>\n'}.get(status, "")
         czesci.append(f'\t<testcase name="{nazwa}" classname="{nazwa}" time="0.01" status="{status}">\n'
                       f"{wnetrze}\t\t<system-out>{escape(wyjscie)}</system-out>\n\t</testcase>\n")
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="(empty)"\n\ttests="%d"\n\t>\n%s'
