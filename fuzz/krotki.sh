@@ -3,9 +3,10 @@
 # Użycie: fuzz/krotki.sh FUZZER KATALOG_PRZEBIEGOW KATALOG_ROBOCZY SEKUNDY
 set -eu
 fuzzer=$1 przebiegi=$2 roboczy=$3 sekundy=$4
+. "$(dirname "$0")/opcje.sh"
 rm -rf "$roboczy/korpus"
 mkdir -p "$roboczy/korpus" "$roboczy/znaleziska"
 cp "$przebiegi"/*.in "$roboczy/korpus/"
-exec "$fuzzer" -max_total_time="$sekundy" -timeout=10 -rss_limit_mb=2048 \
-    -error_exitcode=1 -timeout_exitcode=1 -print_final_stats=1 \
+# shellcheck disable=SC2086 # opcje to osobne słowa
+exec "$fuzzer" -max_total_time="$sekundy" $OPCJE_LIBFUZZERA -error_exitcode=1 -timeout_exitcode=1 \
     -artifact_prefix="$roboczy/znaleziska/" "$roboczy/korpus"
