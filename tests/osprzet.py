@@ -224,6 +224,15 @@ def ctest_custom(zrodla, budowanie, cmake, *_):
     if os.path.realpath(po[3]) not in oczekiwane:
         raise Blad(f"CTestCustom.cmake czyta raport {po[3]}, a presety piszą {sorted(oczekiwane)}")
     print(f"CTestCustom.cmake: --przed i --podsumowanie na {po[3]}")
+    # Budowanie pakietu pisze raport tak samo nazwany: CI czyta go stamtąd (archiwum wydania nie ma debian/).
+    reguly = os.path.join(zrodla, "debian", "rules")
+    if os.path.exists(reguly):
+        with open(reguly, encoding="utf-8") as plik:
+            w_regulach = set(re.findall(r"--output-junit (\S+)", plik.read()))
+        if w_regulach != raport_presetow(zrodla):
+            raise Blad(f"debian/rules pisze raport JUnit {sorted(w_regulach)},"
+                       f" a presety {sorted(raport_presetow(zrodla))}")
+        print(f"debian/rules: raport JUnit {', '.join(sorted(w_regulach))} jak w presetach")
 
     # Te same polecenia na raporcie próbnym, w kolejności ctest: przed, testy
     # (nowy raport), po; potem przebieg bez raportu JUnit: stary raport milczy.
@@ -580,7 +589,8 @@ def historia(zrodla, po_co):
 # byle co; doc/zrzut_ekranu.sh to podróbka, która zapamiętuje, jakie wyjścia
 # przypadków leżały w chwili rysowania.
 STARY_PROGRAM = "#!/bin/sh\ncat >/dev/null\necho stary program\n"
-PODROBKA_CMAKE = '#!/bin/sh\n[ "$1" = --build ] || exit 2\necho zbudowane >>"$KOPIA/dziennik"\ncp "$PROGRAM" "$2/kalendarz"\n'
+PODROBKA_CMAKE = ('#!/bin/sh\n[ "$1" = --build ] || exit 2\n'
+                  'echo zbudowane >>"$KOPIA/dziennik"\ncp "$PROGRAM" "$2/kalendarz"\n')
 PODROBKA_ZRZUTU = ('#!/bin/sh\nd=$(dirname "$0")/..\necho "zrzut $1" >>"$d/dziennik"\n'
                    'mkdir -p "$d/przy_zrzucie"\ncp "$d"/tests/przebiegi/*.out "$d/przy_zrzucie/"\n')
 SKRYPTY_ODSWIEZANIA = ["odswiez_przebiegi.sh", "przebiegi.py", "teksty.py", "wspolne.py", "wspolne.sh"]
@@ -717,7 +727,8 @@ def odswiezanie(zrodla, _budowanie, _cmake, _ctest, program):
                         if p.startswith("tests/przebiegi/") and p.endswith(".out")}
             przy_zrzucie = {p[len("przy_zrzucie/"):]: t for p, t in potem.items() if p.startswith("przy_zrzucie/")}
             if zapisane != dobre:
-                return f"zapisane wyjścia inne niż programu: {sorted(p for p in dobre if zapisane.get(p) != dobre[p])}"
+                inne = sorted(p for p in dobre if zapisane.get(p) != dobre[p])
+                return f"zapisane wyjścia inne niż programu: {inne}"
             if przy_zrzucie != dobre:
                 return "ekran narysowany, zanim zapisane zostały wyjścia przypadków"
         return None
@@ -814,7 +825,8 @@ def wydania(zrodla, *_):
     wiersze([("WYDANIA zgodne z historią", wiersz_zgodne),
              *((f"zepsute WYDANIA ({opis}) odrzucone", functools.partial(wiersz_zepsute, tresc))
                for opis, tresc in zepsute),
-             (f"archiwum.sh {ostatnia} z commitu {ostatni}", functools.partial(wiersz_archiwum, tekst, ostatnia, ostatni)),
+             (f"archiwum.sh {ostatnia} z commitu {ostatni}",
+              functools.partial(wiersz_archiwum, tekst, ostatnia, ostatni)),
              (f"archiwum.sh {poprzednia} z commitu {poprzedni}",
               functools.partial(wiersz_archiwum, tekst, poprzednia, poprzedni)),
              (f"archiwum.sh {ostatnia} obok wpisu 1{ostatnia}: dokładnie {ostatnia}",
