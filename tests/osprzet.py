@@ -32,6 +32,8 @@ cele: tabela celów i jej zepsute kopie (linia dwa razy, cel bez .in, .in bez
 odswiezanie: tests/odswiez_przebiegi.sh na kopii źródeł: buduje program
   przed przebiegami, zapisuje wyjścia przed ekranem, a przy każdej odmowie
   (granice, kształt, uruchomienie z ctest) nie zmienia żadnego pliku.
+podrecznik: tests/podrecznik.sh z podróbką groff, która dzieli słowo tylko
+  przy jednej szerokości: każda szerokość z jego listy odrzucona.
 wydania: każdy wpis WYDANIA to commit z historii z tą wersją w project(),
   a archiwum.sh WERSJA robi archiwum właśnie z niego; zepsute kopie WYDANIA
   odrzucone.
@@ -735,6 +737,35 @@ def odswiezanie(zrodla, _budowanie, _cmake, _ctest, program):
     wiersze([(opis, functools.partial(wiersz, *reszta)) for opis, *reszta in ODSWIEZANIE])
 
 
+# ---- Szerokości w tests/podrecznik.sh ----
+# Podróbka groff: stronę z podzielonym słowem daje tylko przy szerokości $W.
+PODROBKA_GROFF = """#!/bin/sh
+for a; do [ "$a" != "-rLL=${W}n" ] || { printf 'NAZWA\\nsłowo wyp\\342\\200\\220\\n'; exit 0; }; done
+for a; do [ "$a" != -z ] || exit 0; done
+printf 'NAZWA\\nbez podziałów\\n'
+"""
+
+
+def podrecznik(*_):
+    skrypt = os.path.join(TESTY, "podrecznik.sh")
+    with open(skrypt, encoding="utf-8") as plik:
+        szerokosci = re.search(r'^SZEROKOSCI="([0-9 ]+)"$', plik.read(), re.M).group(1).split()
+    with tempfile.TemporaryDirectory() as katalog:
+        zapisz(os.path.join(katalog, "groff"), PODROBKA_GROFF)
+        os.chmod(os.path.join(katalog, "groff"), 0o755)
+
+        def wiersz(szerokosc):
+            srodowisko = dict(os.environ, PATH=katalog + os.pathsep + os.environ["PATH"], W=szerokosc)
+            wynik = uruchom(["sh", skrypt, "/dev/null"], env=srodowisko)
+            if szerokosc == "brak":
+                return None if wynik.returncode == 0 else f"dobra strona odrzucona: {wynik.stdout}"
+            if wynik.returncode == 0 or f"przy {szerokosc}n" not in wynik.stdout:
+                return f"podział tylko przy {szerokosc}n przyjęty (wynik {wynik.returncode}): {wynik.stdout}"
+            return None
+        wiersze([("strona bez podziałów przy żadnej szerokości przyjęta", functools.partial(wiersz, "brak")),
+                 *((f"podział tylko przy {w}n odrzucony", functools.partial(wiersz, w)) for w in szerokosci)])
+
+
 # ---- WYDANIA i archiwum.sh ----
 
 def git_w(zrodla, *argumenty):
@@ -837,7 +868,7 @@ def wydania(zrodla, *_):
 
 SPRAWDZENIA = {"pominiete": pominiete, "ctest_custom": ctest_custom, "blokada_dpkg": blokada_dpkg,
                "porownanie": porownanie, "granice": granice, "pominiecie": pominiecie, "emulator": emulator,
-               "cele": cele, "odswiezanie": odswiezanie, "wydania": wydania}
+               "cele": cele, "odswiezanie": odswiezanie, "wydania": wydania, "podrecznik": podrecznik}
 
 if __name__ == "__main__":
     rejestr(SPRAWDZENIA, __doc__)
