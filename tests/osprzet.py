@@ -670,11 +670,30 @@ def nic(_kopia):
     pass
 
 
+DAWNY_TEKST = (b"Spr\xc3\xb3buj jeszcze raz", b"Spr\xc3\xb3buj ponownie")
+
+
+def dawny_tekst(kopia):
+    """Zapisany stan z innym brzmieniem komunikatów: w src/teksty.h i w wyjściach."""
+    for katalog, rozszerzenie in (("src", ".h"), (os.path.join("tests", "przebiegi"), ".out")):
+        for plik in os.listdir(os.path.join(kopia, katalog)):
+            if plik.endswith(rozszerzenie):
+                sciezka = os.path.join(kopia, katalog, plik)
+                pisz(sciezka, czytaj(sciezka).replace(*DAWNY_TEKST))
+
+
+def obecny_tekst(kopia):
+    sciezka = os.path.join(kopia, "src", "teksty.h")
+    pisz(sciezka, czytaj(sciezka).replace(DAWNY_TEKST[1], DAWNY_TEKST[0]))
+
+
 # (po co, zmiana przed commitem, zmiana po commicie, środowisko ctest,
 #  None: zapisane, albo nazwy przypadków, które odmowa ma wymienić)
 ODSWIEZANIE = [
     ("zepsute wyjście przyklad: zbudowany program zapisuje dobre przed zrzutem ekranu",
      nic, wyjscie_zepsute("przyklad"), False, None),
+    ("zmieniony sam tekst komunikatów: kształt ten sam, wyjścia zapisane",
+     dawny_tekst, obecny_tekst, False, None),
     ("przypadek granic bez najwiecej + 1 i zepsute wyjście obok: odmowa, nic nie zmienione",
      nic, lambda k: (wejscie_bez("rok", b"2151", b"2150")(k), wyjscie_zepsute("przyklad")(k)), False, ["rok"]),
     ("dwa przypadki granic zepsute: oba wymienione",

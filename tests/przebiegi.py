@@ -259,11 +259,9 @@ def git(zrodla, *argumenty):
 
 def zapisane(zrodla, nazwa):
     """(wejście, wyjście, teksty) z commitu, w którym wyjście przypadku
-    ostatnio się zmieniło, albo None: przypadek nowy albo wyjście poprawiane
-    od ostatniego commitu (wtedy nie ma z czym porównać kształtu)."""
+    ostatnio się zmieniło, albo None: przypadek nowy. Zawsze z historii, nie
+    z drzewa: drugie odświeżanie przed commitem porównuje z tym samym."""
     sciezka = f"tests/przebiegi/{nazwa}.out"
-    if git(zrodla, "diff", "--quiet", "HEAD", "--", sciezka) is None:
-        return None
     commit = (git(zrodla, "log", "-1", "--format=%H", "--", sciezka) or b"").strip().decode()
     if not commit:
         return None
