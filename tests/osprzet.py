@@ -37,6 +37,7 @@ podrecznik: tests/podrecznik.sh z podróbką groff, która dzieli słowo tylko
 wydania: każdy wpis WYDANIA to commit z historii z tą wersją w project(),
   a archiwum.sh WERSJA robi archiwum właśnie z niego; zepsute kopie WYDANIA
   odrzucone.
+odswiezanie i wydania są tylko w źródłach z historią git (nie w archiwum wydania).
 
 Użycie: osprzet.py --lista
         osprzet.py NAZWA_SPRAWDZENIA ŹRÓDŁA KATALOG_BUDOWANIA CMAKE CTEST PROGRAM
@@ -887,7 +888,12 @@ def wydania(zrodla, *_):
 
 SPRAWDZENIA = {"pominiete": pominiete, "ctest_custom": ctest_custom, "blokada_dpkg": blokada_dpkg,
                "porownanie": porownanie, "granice": granice, "pominiecie": pominiecie, "emulator": emulator,
-               "cele": cele, "odswiezanie": odswiezanie, "wydania": wydania, "podrecznik": podrecznik}
+               "cele": cele, "podrecznik": podrecznik}
+# Archiwum wydania (i budowanie pakietu z niego) nie ma historii git: nie ma
+# tam czego odświeżać ani z czym porównać WYDANIA, więc tych testów tam nie ma,
+# zamiast pominięć, których budowanie pakietu nie dopuszcza.
+if os.path.exists(os.path.join(TESTY, os.pardir, ".git")):
+    SPRAWDZENIA.update(odswiezanie=odswiezanie, wydania=wydania)
 
 if __name__ == "__main__":
     rejestr(SPRAWDZENIA, __doc__)
