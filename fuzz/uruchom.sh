@@ -4,6 +4,7 @@
 # Użycie: fuzz/uruchom.sh [SEKUNDY] [dalsze opcje libFuzzera...]
 set -eu
 cd "$(dirname "$0")/.."
+. fuzz/opcje.sh
 sekundy=${1:-60}
 [ $# -gt 0 ] && shift
 cmake --preset fuzz >/dev/null
@@ -11,5 +12,6 @@ cmake --build --preset fuzz --target kalendarz_fuzz
 korpus=build/fuzz/korpus
 mkdir -p "$korpus" build/fuzz/znaleziska
 cp tests/przebiegi/*.in "$korpus"/
-exec build/fuzz/fuzz/kalendarz_fuzz -max_total_time="$sekundy" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/znaleziska/ "$@" "$korpus"
+# shellcheck disable=SC2086 # opcje to osobne słowa
+exec build/fuzz/fuzz/kalendarz_fuzz -max_total_time="$sekundy" -timeout=10 $OPCJE_LIBFUZZERA \
+    -artifact_prefix=build/fuzz/znaleziska/ "$@" "$korpus"

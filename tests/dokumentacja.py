@@ -9,6 +9,8 @@ zrzut_ekranu: ekran z doc/kalendarz.ekran to dokładnie ten, który program
 komunikaty_bledow: strona podręcznika cytuje każdy komunikat, który program
   pisze na stderr, dokładnie tak, jak go pisze (src/teksty.h), i nie cytuje
   innych; README też cytuje tylko takie.
+odpowiedzi_tak: lista odpowiedzi „tak” w README.md i w doc/kalendarz.1.in
+  to dokładnie tabela programu (src/teksty.h), w obie strony.
 Każde sprawdzenie dostaje też zepsute kopie (tabele ZEPSUTE_*) i musi je
 odrzucić: sprawdzenie, które zawsze przechodzi, samo jest błędem.
 
@@ -27,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 
 import ekran  # noqa: E402
 from renderuj_ekran import KLUCZ_SKROTU, skrot, skrot_w_obrazie  # noqa: E402
-from teksty import BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, POLA, wczytaj  # noqa: E402
+from teksty import BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, ODPOWIEDZI_TAK, POLA, wczytaj  # noqa: E402
 from wspolne import opis_roznicy, rejestr, uruchom  # noqa: E402
 
 # Plik, opis tabeli i wiersz tabeli: (nazwa pola, najmniej, najwięcej).
@@ -321,7 +323,79 @@ def komunikaty_bledow(zrodla, _polecenie):
     print(f"podręcznik cytuje każdy komunikat na stderr: {sorted(komunikaty)}")
 
 
-SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow}
+# Plik i lista odpowiedzi „tak” w nim: README `Tak`, `tak`, … po „jeden
+# z tekstów”, podręcznik linie .BR Tak , po „jednym z tekstów:”.
+LISTY_TAK = [
+    ("README.md", re.compile(r"jeden z tekstów ((?:`[^`]*`,?\s*)+);"), re.compile(r"`([^`]*)`")),
+    ("doc/kalendarz.1.in", re.compile(r"jednym z tekstów:\n((?:\.BR [^ \n]+ [,.]\n)+)"),
+     re.compile(r"^\.BR ([^ \n]+) [,.]$", re.M)),
+]
+
+
+def bledy_odpowiedzi(dokumenty, program):
+    """Różnice między listą „tak” w każdym dokumencie a tabelą programu."""
+    bledy = []
+    for plik, lista, wpis in LISTY_TAK:
+        znaleziona = lista.search(dokumenty[plik])
+        if not znaleziona:
+            bledy.append(f"{plik}: brak listy odpowiedzi „tak”")
+            continue
+        podane = wpis.findall(znaleziona.group(1))
+        brak = [o for o in program if o not in podane]
+        zbedne = [o for o in podane if o not in program]
+        if brak or zbedne or len(podane) != len(set(podane)):
+            bledy.append(f"{plik}: odpowiedzi „tak” {podane}, a program (src/teksty.h) ma {list(program)}"
+                         f" (brak {brak}, zbędne {zbedne})")
+    return bledy
+
+
+def bez_odpowiedzi(plik, stara, nowa):
+    """Zepsuta kopia: w liście pliku odpowiedź stara zamieniona na nową (None: usunięta)."""
+    def zmien(dokumenty, program):
+        tekst = dokumenty[plik]
+        if plik == "README.md":
+            wpis, nowy = f"`{stara}`, ", f"`{nowa}`, "
+        else:
+            wpis, nowy = f".BR {stara} ,\n", f".BR {nowa} ,\n"
+        tekst = tekst.replace(wpis, "" if nowa is None else nowy, 1)
+        return dict(dokumenty, **{plik: tekst}), program
+    return zmien
+
+
+def w_programie(zmiana):
+    return lambda dokumenty, program: (dokumenty, zmiana(list(program)))
+
+
+ZEPSUTE_ODPOWIEDZI = [
+    ("README bez „T”", bez_odpowiedzi("README.md", "T", None)),
+    ("podręcznik bez „T”", bez_odpowiedzi("doc/kalendarz.1.in", "T", None)),
+    ("README z „TAK”, której program nie zna", bez_odpowiedzi("README.md", "T", "TAK")),
+    ("podręcznik z „TAK”, której program nie zna", bez_odpowiedzi("doc/kalendarz.1.in", "T", "TAK")),
+    ("program bez „T”, dokumenty z nią", w_programie(lambda lista: [o for o in lista if o != "T"])),
+    ("program z „tak.”, której dokumenty nie mają", w_programie(lambda lista: [*lista, "tak."])),
+]
+
+
+def odpowiedzi_tak(zrodla, _polecenie):
+    dokumenty = {}
+    for plik, _, _ in LISTY_TAK:
+        with open(os.path.join(zrodla, plik), encoding="utf-8") as zrodlo:
+            dokumenty[plik] = zrodlo.read()
+    program = [o.decode() for o in ODPOWIEDZI_TAK]
+    bledy = bledy_odpowiedzi(dokumenty, program)
+    for zepsucie, zmiana in ZEPSUTE_ODPOWIEDZI:
+        zepsute = zmiana(dokumenty, program)
+        if zepsute == (dokumenty, program):
+            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+        elif not bledy_odpowiedzi(*zepsute):
+            bledy.append(f"sprawdzenie odpowiedzi „tak” przyjęło zepsutą kopię: {zepsucie}")
+    if bledy:
+        sys.exit("\n".join(bledy))
+    print(f"README i podręcznik: odpowiedzi „tak” jak w programie: {program}")
+
+
+SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow,
+               "odpowiedzi_tak": odpowiedzi_tak}
 
 
 def przygotuj(argumenty):

@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Blok{"spotkanie", Event("Spotkanie", 5, 3, 2025, 9, 7),
              blok("Spotkanie", "5.3.2025", "9:7")},
-        Blok{"liczbyBezZerWiodacych", Event("a", 1, 1, 2024, 0, 5), blok("a", "1.1.2024", "0:5")},
-        Blok{"pustaNazwaDajePustaLinie", Event("", 31, 12, 2150, 24, 59),
-             blok("", "31.12.2150", "24:59")},
+        Blok{"liczbyBezZerWiodacych", Event("a", 1, 1, 2026, 0, 5), blok("a", "1.1.2026", "0:5")},
+        Blok{"pustaNazwaDajePustaLinie", Event("", 30, 11, 2149, 23, 58),
+             blok("", "30.11.2149", "23:58")},
         Blok{"nazwaBajtPoBajcie", Event(std::string("z\0\xff\x1b[2J\r  ", 10), 1, 2, 2030, 3, 4),
              blok(std::string("z\0\xff\x1b[2J\r  ", 10), "1.2.2030", "3:4")}),
     [](const ::testing::TestParamInfo<Blok>& przypadek) { return przypadek.param.nazwa; });
@@ -118,11 +118,13 @@ TEST_F(WprowadzWydarzenie, OdrzuconePoleZostawiaWartosc)
 {
     // Wejście kończy się na roku: miesiąc już nowy, rok i dalsze jeszcze z konstruktora.
     // Odrzucona odpowiedź to nie liczba albo liczba tuż za zakresem.
-    for (const char* rok : {"abc", "2151"}) {
+    // Granica z src/teksty.h: po zmianie zakresu test sprawdza nową.
+    const std::string zaZakresem = std::to_string(teksty::poleRok.najwiecej + 1);
+    for (const std::string& rok : {std::string("abc"), zaZakresem}) {
         SCOPED_TRACE(rok);
         Event wydarzenie("Stare", 11, 12, 2040, 13, 14);
         std::cin.clear();
-        podaj(std::string("Nowe\n3\n4\n") + rok + "\n");
+        podaj("Nowe\n3\n4\n" + rok + "\n");
         wydarzenie.wprowadzWydarzenie();
         EXPECT_TRUE(std::cin.fail());
         wyczyscWyjscie();

@@ -108,9 +108,16 @@ _T = wczytaj()
 TYTUL = _T["tytul"] + b"\n\n" + _T["wprowadzanie"] + b"\n"
 PYTANIE_NAZWA = _T["pytanieNazwa"]
 # Pola w kolejności pytań; nazwa to pytanie bez dwukropka, jak w tabelach README i podręcznika.
-POLA = [Pole(p["pytanie"].decode().rstrip(": "), p["pytanie"], p["toNieLiczba"], p["pozaZakresem"],
-             p["najmniej"], p["najwiecej"])
-        for nazwa, p in _T.items() if nazwa.startswith("pole")]
+
+
+def pola(definicje):
+    """Pola z definicji wczytaj(): także z innej wersji src/teksty.h."""
+    return [Pole(p["pytanie"].decode().rstrip(": "), p["pytanie"], p["toNieLiczba"], p["pozaZakresem"],
+                 p["najmniej"], p["najwiecej"])
+            for nazwa, p in definicje.items() if nazwa.startswith("pole")]
+
+
+POLA = pola(_T)
 DZIEN, MIESIAC, ROK, GODZINA, MINUTA = POLA
 PYTANIA = PYTANIE_NAZWA + b"".join(pole.pytanie for pole in POLA) + b"\n"
 DALEJ = _T["pytanieDalej"]

@@ -1,7 +1,7 @@
 """Wspólny osprzęt skryptów testów w Pythonie: jedna wersja każdej rzeczy,
 której potrzebuje więcej niż jeden skrypt.
 
-Wyniki skryptu: 0 dobrze, 1 błąd, 2 złe wywołanie, POMINIETY (77) pominięte
+Wyniki skryptu: 0 dobrze, 1 błąd, 2 złe wywołanie, POMINIETY (z tests/wspolne.sh) pominięte
 z powodem w ostatniej linii, BLAD_WYKRYWANIA (4) emulator wykryty przy
 programie zbudowanym natywnie (--natywne). Ten ostatni ma własny wynik, bo
 zabezpieczenia.natywne rozpoznaje go po wyniku, a nie po tekście.
@@ -26,7 +26,19 @@ import sys
 import threading
 import time
 
-POMINIETY = 77
+
+
+def _z_wspolne_sh(nazwa):
+    """Wartość NAZWA=... z tests/wspolne.sh: tam jest jedyny zapis kodu
+    pominięcia, który czyta też CMake (SKIP_RETURN_CODE) i powłoka."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "wspolne.sh"), encoding="utf-8") as plik:
+        wartosc = re.search(rf"^{nazwa}=(\S+)$", plik.read(), re.M)
+    if wartosc is None:
+        raise ValueError(f"tests/wspolne.sh: brak {nazwa}=")
+    return wartosc.group(1)
+
+
+POMINIETY = int(_z_wspolne_sh("POMINIETY"))
 BLAD_WYKRYWANIA = 4
 # Termin czekań: 9/10 limitu od startu skryptu, więc przed TIMEOUT ctest
 # zostaje czas na komunikat o zawieszeniu.
@@ -49,7 +61,7 @@ def nie(opis):
 
 
 def pomin(powod):
-    """Ograniczenie tej maszyny (emulator, AddressSanitizer): wynik 77."""
+    """Ograniczenie tej maszyny (emulator, AddressSanitizer): wynik POMINIETY."""
     print(powod)
     sys.exit(POMINIETY)
 

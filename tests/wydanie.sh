@@ -3,16 +3,24 @@
 # (tu WERSJA), najnowszy nagłówek NEWS, nagłówek strony podręcznika i pierwszy
 # wpis debian/changelog. Wydanie zmienia je razem; datę podaje tylko NEWS.
 # Archiwum wydania nie ma debian/: wtedy sprawdzana jest tylko reszta.
+# Nad najnowszym wydaniem NEWS może mieć jeden nagłówek „* 1.5.2 (niewydane)”
+# na zmiany do następnego wydania: jego wersja jest późniejsza niż project(),
+# a daty nie ma, więc stronie podręcznika datę daje wydanie pod nim.
 # Użycie: wydanie.sh ŹRÓDŁA WERSJA STRONA_PODRĘCZNIKA
 set -euo pipefail
 zrodla=$1 wersja=$2 strona=$3
-
-blad() {
-    echo "BŁĄD: $*"
-    exit 1
-}
+. "$(dirname "$0")/wspolne.sh"
 
 naglowek=$(grep -m 1 -E '^\* [0-9]' "$zrodla/NEWS") || blad "NEWS: brak nagłówka wydania"
+if [[ $naglowek =~ ^\*\ ([0-9]+\.[0-9]+\.[0-9]+)\ \(niewydane\)$ ]]; then
+    nastepna=${BASH_REMATCH[1]}
+    [ "$(printf '%s\n%s\n' "$wersja" "$nastepna" | sort -V | tail -n 1)" = "$nastepna" ] &&
+        [ "$nastepna" != "$wersja" ] ||
+        blad "NEWS: niewydane $nastepna nie jest późniejsze niż project() $wersja"
+    naglowek=$(grep -E '^\* [0-9]' "$zrodla/NEWS" | sed -n 2p)
+    [[ ! $naglowek =~ niewydane ]] || blad "NEWS: dwa nagłówki „(niewydane)”"
+    echo "NEWS: zmiany do wydania $nastepna (niewydane)"
+fi
 [[ $naglowek =~ ^\*\ ([0-9]+\.[0-9]+\.[0-9]+)\ \(([0-9]{4}-[0-9]{2}-[0-9]{2})\)$ ]] ||
     blad "NEWS: nagłówek „$naglowek” nie ma postaci „* 1.5.0 (2026-12-17)”"
 wersja_news=${BASH_REMATCH[1]} data=${BASH_REMATCH[2]}

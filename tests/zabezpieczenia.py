@@ -96,15 +96,15 @@ def z_falszywym_prefiksem(polecenie, katalog):
 # z AddressSanitizerem, który pomija część sprawdzeń wcześniej), i jak
 # podstawić fałszywy. Wiersze „zepsuty.*” mają zamiast testu z ctest podróbkę
 # ze złym zachowaniem: ta sama ocena co prawdziwe ma ją uznać za błąd. Pierwsza
-# pomija pod emulatorem (77), jak prawdziwe skrypty bez --natywne, druga go
+# pomija pod emulatorem (POMINIETY), jak prawdziwe skrypty bez --natywne, druga go
 # nie widzi.
 NATYWNE = {
     "odpornosc": ("odpornosc.wejscie_zamkniete", z_emulatorem_na_koncu),
     "interaktywny": ("interaktywny.terminal_vmin0.pelna", z_emulatorem_na_koncu),
     "pulpit": ("pulpit.xterm", z_falszywym_prefiksem),
     "zepsuty.pomija_pod_emulatorem": ("zepsuty.pomija_pod_emulatorem", z_emulatorem_na_koncu, {"command": [
-        "sh", "-c", 'echo "odpornosc.wejscie_zamkniete: pominięte pod emulatorem $1: emulator"; exit 77',
-        "zepsuty", "--natywne"]}),
+        "sh", "-c", 'echo "odpornosc.wejscie_zamkniete: pominięte pod emulatorem $1: emulator"; exit $0',
+        str(POMINIETY), "--natywne"]}),
     "zepsuty.przechodzi_pod_emulatorem": ("zepsuty.przechodzi_pod_emulatorem", z_emulatorem_na_koncu,
                                           {"command": ["sh", "-c", "echo przeszło; exit 0"]}),
 }
@@ -126,7 +126,7 @@ def natywny_wiersz(skrypt, testy, podrobka_w_testach=False):
         polecenie = podstaw(test["command"], katalog)
         wynik = uruchom(polecenie, env=srodowisko_testu(test), stdin=subprocess.DEVNULL)
     # Wykrywanie idzie przed wszystkim, co mogłoby test pominąć, więc każdy
-    # inny wynik, także 77, to błąd.
+    # inny wynik, także POMINIETY, to błąd.
     if wynik.returncode != BLAD_WYKRYWANIA:
         wyjscie = (wynik.stdout + wynik.stderr).strip()
         nie(f"{nazwa} z fałszywym emulatorem: wynik {wynik.returncode}, oczekiwano {BLAD_WYKRYWANIA}"
