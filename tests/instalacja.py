@@ -147,8 +147,13 @@ def ikony(a):
 
 
 def wpis(a):
-    """desktop-file-validate nie ma żadnej uwagi, także podpowiedzi."""
+    """desktop-file-validate nie ma żadnej uwagi, także podpowiedzi, a wpis
+    nie ma komentarzy (jest dla użytkowników; powody są w CMakeLists.txt)."""
     sciezka = plik(a.prefiks, "share/applications/kalendarz.desktop")
+    with open(sciezka, encoding="utf-8") as f:
+        komentarze = [linia for linia in f if linia.lstrip().startswith("#")]
+    if komentarze:
+        nie(f"wpis w menu z komentarzami: {komentarze}")
     walidator = narzedzie("desktop-file-validate", "desktop-file-utils")
     wynik = subprocess.run([walidator, sciezka], stdin=subprocess.DEVNULL, capture_output=True,
                            text=True, timeout=LIMIT_DLUGI_S)
