@@ -216,13 +216,9 @@ lintian_() {
     [ "${#dozwolone[@]}" -gt 0 ] || blad "wysylka.sh znaczniki nie podał żadnego znacznika"
     # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
     # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko
-    # dlatego. Priority: optional jest od Policy 4.7.3 domyślne (5.6.6), więc go
-    # nie ma; lintian z Debiana 12 zna tylko starszą Policy i go zaleca.
-    # --suppress-tags zna tylko nazwy, więc u takiego lintiana recommended-field
-    # jest pominięty cały, nie tylko dla Priority; lintian niestabilnego
-    # sprawdza go w pełni (HACKING.md, Wydanie).
+    # dlatego.
     polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
-    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+=(newer-standards-version recommended-field); fi
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+=(newer-standards-version); fi
 import json, sys
 wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
 sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
