@@ -23,13 +23,13 @@ tryb=${1:-} katalog=${2:-debian}
 # wołane tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów
 # wywołania wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że
 # program jest skompilowany z -D_FORTIFY_SOURCE=2, sprawdza pakiet.zawartosc.
-# Dwa trzyma Debian 12, na którym README obiecuje pakiet:
+# Trzy trzyma Debian 12, na którym README obiecuje pakiet:
 # package-uses-old-debhelper-compat-version (debhelper 13.11 z Debiana 12 ma
-# 13 jako najwyższy stabilny poziom) i redundant-rules-requires-root-no-field
-# (dpkg 1.21 bez tego pola buduje pod fakeroot), a redundant-priority-optional-field
-# też: Priority: optional jest od Policy 4.7.3 domyślne, ale bez niego
-# dpkg-genchanges z Debiana 12 ostrzega „missing Priority” przy
-# dpkg-buildpackage z README.
+# 13 jako najwyższy stabilny poziom), redundant-rules-requires-root-no-field
+# (dpkg 1.21 bez tego pola buduje pod fakeroot) i
+# redundant-priority-optional-field (Priority: optional jest od Policy 4.7.3
+# domyślne, ale bez niego dpkg-genchanges z Debiana 12 ostrzega „missing
+# Priority” przy dpkg-buildpackage z README).
 ZAWSZE='
 redundant-priority-optional-field
 no-homepage-field
