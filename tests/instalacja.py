@@ -33,6 +33,14 @@ def plik(prefiks, sciezka):
     return pelna
 
 
+# ~/.local użytkownika sprzed instalacji: pliki innych programów we wspólnych
+# katalogach (zostają i trzymają swoje katalogi) i pusty katalog, którego
+# instalacja nie dotyka (zostaje). Wszystko inne zrobiła instalacja i po
+# odinstalowaniu ma tego nie być.
+INNE_PLIKI = ["bin/inny-program", "share/man/man1/inny-program.1"]
+INNE_KATALOGI = ["share/fonts"]
+
+
 def przygotowanie(a):
     spis_budowania = os.path.join(a.budowanie, "install_manifest.txt")
     try:
@@ -41,6 +49,12 @@ def przygotowanie(a):
     except FileNotFoundError:
         poprzedni = None
     shutil.rmtree(a.prefiks, ignore_errors=True)
+    for sciezka in INNE_PLIKI:
+        os.makedirs(os.path.dirname(os.path.join(a.prefiks, sciezka)), exist_ok=True)
+        with open(os.path.join(a.prefiks, sciezka), "w", encoding="utf-8") as f:
+            f.write("inny program\n")
+    for sciezka in INNE_KATALOGI:
+        os.makedirs(os.path.join(a.prefiks, sciezka), exist_ok=True)
     os.makedirs(os.path.dirname(a.spis), exist_ok=True)
     try:
         subprocess.run([a.cmake, "--install", a.budowanie, "--prefix", a.prefiks],
@@ -147,8 +161,13 @@ def ikony(a):
 
 
 def wpis(a):
-    """desktop-file-validate nie ma żadnej uwagi, także podpowiedzi."""
+    """desktop-file-validate nie ma żadnej uwagi, także podpowiedzi, a wpis
+    nie ma komentarzy (jest dla użytkowników; powody są w CMakeLists.txt)."""
     sciezka = plik(a.prefiks, "share/applications/kalendarz.desktop")
+    with open(sciezka, encoding="utf-8") as f:
+        komentarze = [linia for linia in f if linia.lstrip().startswith("#")]
+    if komentarze:
+        nie(f"wpis w menu z komentarzami: {komentarze}")
     walidator = narzedzie("desktop-file-validate", "desktop-file-utils")
     wynik = subprocess.run([walidator, sciezka], stdin=subprocess.DEVNULL, capture_output=True,
                            text=True, timeout=zostalo())
@@ -283,8 +302,9 @@ def lista_w_readme(a):
 
 def odinstalowanie(a):
     """Polecenia odinstalowania z README, dosłownie, w katalogu domowym, którego
-    ~/.local to PREFIKS: nie zostaje żaden plik ani katalog programu, tylko
-    wspólne katalogi, które README wymienia jako zostające."""
+    ~/.local to PREFIKS: zostaje dokładnie to, co było przed instalacją (pliki
+    innych programów z ich katalogami, pusty katalog spoza instalacji)
+    i ~/.local; katalogów, które zrobiła instalacja, nie ma."""
     dom, nazwa = os.path.split(a.prefiks)
     if nazwa != ".local":
         nie(f"prefiks {a.prefiks} to nie DOM/.local, a README odinstalowuje z ~/.local")
@@ -298,15 +318,20 @@ def odinstalowanie(a):
         shutil.copyfile(a.spis, os.path.join(zrodla, "build", "release", "install_manifest.txt"))
         subprocess.run(["sh", "-ec", bloki[0]], cwd=zrodla, env=dict(os.environ, HOME=dom),
                        check=True, stdin=subprocess.DEVNULL, timeout=zostalo())
-    pozostale = [os.path.join(katalog, nazwa) for katalog, _, pliki in os.walk(a.prefiks)
-                 for nazwa in pliki]
-    if pozostale:
-        nie(f"po odinstalowaniu zostały: {pozostale}")
+    if not os.path.isdir(a.prefiks):
+        nie(f"odinstalowanie usunęło {a.prefiks}")
+    pozostale = sorted(os.path.relpath(os.path.join(katalog, nazwa), a.prefiks)
+                       for katalog, _, pliki in os.walk(a.prefiks) for nazwa in pliki)
+    if pozostale != sorted(INNE_PLIKI):
+        nie(f"po odinstalowaniu są pliki {pozostale}, a przed instalacją były {sorted(INNE_PLIKI)}")
     katalogi = sorted(os.path.relpath(katalog, a.prefiks) for katalog, _, _ in os.walk(a.prefiks))
-    programu = [k for k in katalogi if "kalendarz" in k.split(os.sep)]
-    if programu:
-        nie(f"po odinstalowaniu zostały katalogi programu: {programu}")
-    print(f"zostały tylko wspólne katalogi: {katalogi}")
+    przed = {"."} | set(INNE_KATALOGI)
+    for sciezka in INNE_PLIKI:
+        while (sciezka := os.path.dirname(sciezka)):
+            przed.add(sciezka)
+    if katalogi != sorted(przed):
+        nie(f"po odinstalowaniu katalogi {katalogi}, a przed instalacją były {sorted(przed)}")
+    print(f"zostało to, co było przed instalacją: {katalogi}, pliki {pozostale}")
     shutil.rmtree(os.path.dirname(a.spis), ignore_errors=True)
 
 

@@ -2,20 +2,12 @@
 # Sprawdzenia pakietu Debiana, każde osobnym testem ctest (etykieta pakiet).
 # „budowanie” robi pakiet źródłowy i binarny z archiwum wydania (archiwum.sh,
 # bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
-# sprawdza to, co w nim leży. Pominięcie: wynik 77 i powód w jednej linii.
+# sprawdza to, co w nim leży. Pominięcie: wynik POMINIETY (tests/wspolne.sh)
+# i powód w jednej linii.
 # Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest|wybor_testow ŹRÓDŁA KATALOG
 set -euo pipefail
-POMINIETY=77
 krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
-
-pomin() {
-    echo "pominięte: $*"
-    exit "$POMINIETY"
-}
-blad() {
-    echo "BŁĄD: $*"
-    exit 1
-}
+. "$(dirname "$0")/wspolne.sh"
 
 # Po nieudanym lub pominiętym budowaniu nie ma czego sprawdzać: ten sam powód.
 wymagaj_pakietu() {
@@ -23,6 +15,17 @@ wymagaj_pakietu() {
     [ -f "$katalog/zbudowany" ] || blad "brak zbudowanego pakietu w $katalog (nieudane budowanie)"
     changes=$(cat "$katalog/zbudowany")
     deb=$(ls "$katalog"/kalendarz_*.deb)
+}
+
+# Wersja pakietu z debian/changelog, czytana jak w tests/wydanie.sh:
+# [EPOKA:]UPSTREAM-REWIZJA. Nazwy plików są bez epoki, tarball orig ma UPSTREAM
+# z przyrostkiem przepakowanych źródeł (+ds, ~ds), a archiwum wydania i jego
+# katalog samą wersję wydania.
+wersje() {
+    wersja=$(dpkg-parsechangelog -l "$1" -S Version)
+    bez_epoki=${wersja#*:}
+    upstream=${bez_epoki%-*}
+    wydanie=${upstream%%[+~]*}
 }
 
 budowanie() {
@@ -66,24 +69,23 @@ budowanie() {
             git -C "$zrodla" commit-tree -p HEAD -m "katalog roboczy (pakiet.budowanie)" "$drzewo")
     fi
     echo "$zmiana" >"$katalog/zmiana"
-    wersja=$(dpkg-parsechangelog -l "$zrodla/debian/changelog" -S Version)
-    upstream=${wersja%-*}
+    wersje "$zrodla/debian/changelog"
     # Tarball orig to archiwum wydania, bajt w bajt (sprawdza „archiwum”).
     archiwum=$(bash "$zrodla/archiwum.sh" "$zmiana" "$katalog")
-    [ "$archiwum" = "$katalog/kalendarz-$upstream.tar.gz" ] ||
-        blad "archiwum.sh dał $archiwum, a debian/changelog ma wersję $upstream"
+    [ "$archiwum" = "$katalog/kalendarz-$wydanie.tar.gz" ] ||
+        blad "archiwum.sh dał $archiwum, a debian/changelog ma wersję $wydanie"
     mv "$archiwum" "$katalog/kalendarz_$upstream.orig.tar.gz"
     tar -xzf "$katalog/kalendarz_$upstream.orig.tar.gz" -C "$katalog"
-    git -C "$zrodla" -c tar.umask=0022 archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$upstream"
+    git -C "$zrodla" -c tar.umask=0022 archive "$zmiana" -- debian | tar -x -C "$katalog/kalendarz-$wydanie"
     # Testy przeszły już w tym ctest; w pakiecie -Pnocheck, żeby testy nie
     # zagnieżdżały budowań i nie trwały dwa razy.
     start=$SECONDS
-    (cd "$katalog/kalendarz-$upstream" &&
+    (cd "$katalog/kalendarz-$wydanie" &&
         DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -Pnocheck) >"$katalog/budowanie.log" 2>&1 ||
         { tail -n 40 "$katalog/budowanie.log"; blad "dpkg-buildpackage (cały dziennik: $katalog/budowanie.log)"; }
     echo "dpkg-buildpackage (źródłowy i binarny, nocheck): $((SECONDS - start)) s"
     architektura=$(dpkg-architecture -qDEB_HOST_ARCH)
-    echo "$katalog/kalendarz_${wersja}_$architektura.changes" >"$katalog/zbudowany"
+    echo "$katalog/kalendarz_${bez_epoki}_$architektura.changes" >"$katalog/zbudowany"
     ls "$katalog"
 }
 
@@ -193,48 +195,22 @@ wpis WYDANIA na commicie innej wersji|0.0.4|-
 KONIEC
 }
 
-# Dozwolone znaczniki, każdy z powodem. Pierwsze wydanie bez zgłoszenia ITP
-# (numer błędu) i brak adresów publicznych (pole Homepage, plik watch,
-# debian/upstream/metadata z adresami repozytorium i zgłoszeń, a przy
-# Uploaders przed wysyłką pola Vcs-*).
-# hardening-no-fortify-functions: program importuje read i poll, które są na
-# liście lintiana, ale kompilator nie wstawia ich wersji __*_chk: oba są wołane
-# tylko w WywolaniaJadra, ze wskaźnikiem i długością z parametrów wywołania
-# wirtualnego, więc rozmiaru bufora nie zna w czasie kompilacji. Że program jest
-# skompilowany z -D_FORTIFY_SOURCE=2, sprawdza „zawartosc” w poleceniach.
-# Tylko lintian niestabilnego pokazuje dwa, które trzyma Debian 12, na którym
-# README obiecuje pakiet: package-uses-old-debhelper-compat-version (debhelper
-# 13.11 z Debiana 12 ma 13 jako najwyższy stabilny poziom) i
-# redundant-rules-requires-root-no-field (dpkg 1.21 bez tego pola buduje pod
-# fakeroot).
-# UNRELEASED w debian/changelog (adres zastępczy nie do wysłania,
-# debian/wysylka.sh) nie daje znacznika przy niepodpisanym .changes z tą samą
-# dystrybucją: unreleased-changes jest tylko przy innej dystrybucji w .changes,
+# Dozwolone znaczniki, każdy z powodem, podaje wysylka.sh znaczniki (ta sama
+# lista idzie w kroku wysyłki). UNRELEASED w debian/changelog nie daje
+# znacznika przy niepodpisanym .changes z tą samą dystrybucją:
+# unreleased-changes jest tylko przy innej dystrybucji w .changes,
 # a unreleased-changelog-distribution tylko przy podpisanym (lintian 2.116
 # i 2.143); oba słusznie zatrzymałyby taki pakiet, więc nie są dozwolone.
-DOZWOLONE=(
-    initial-upload-closes-no-bugs
-    no-homepage-field
-    debian-watch-file-is-missing
-    upstream-metadata-file-is-missing
-    co-maintained-package-with-no-vcs-fields
-    hardening-no-fortify-functions
-    package-uses-old-debhelper-compat-version
-    redundant-rules-requires-root-no-field
-)
-
 lintian_() {
     wymagaj_pakietu
-    local dozwolone=("${DOZWOLONE[@]}") wynik=0 plik znane
+    local dozwolone=() wynik=0 plik znane
+    mapfile -t dozwolone < <(sh "$zrodla/wysylka.sh" znaczniki "$katalog"/kalendarz-*/debian)
+    [ "${#dozwolone[@]}" -gt 0 ] || blad "wysylka.sh znaczniki nie podał żadnego znacznika"
     # Standards-Version to Policy niestabilnego, do którego idzie nowy pakiet;
     # lintian, który tej Policy nie zna (z Debiana 12 i 13), ostrzega tylko
-    # dlatego. Priority: optional jest od Policy 4.7.3 domyślne (5.6.6), więc go
-    # nie ma; lintian z Debiana 12 zna tylko starszą Policy i go zaleca.
-    # --suppress-tags zna tylko nazwy, więc u takiego lintiana recommended-field
-    # jest pominięty cały, nie tylko dla Priority; lintian niestabilnego
-    # sprawdza go w pełni (HACKING.md, Wydanie).
+    # dlatego.
     polityka=$(sed -n 's/^Standards-Version: *//p' "$zrodla/debian/control")
-    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+=(newer-standards-version recommended-field); fi
+    if ! python3 - "$polityka" <<'KONIEC'; then dozwolone+=(newer-standards-version); fi
 import json, sys
 wydania = json.load(open("/usr/share/lintian/data/debian-policy/releases.json"))["releases"]
 sys.exit(0 if any((w["version"] + ".").startswith(sys.argv[1] + ".") for w in wydania) else 1)
@@ -360,7 +336,7 @@ autopkgtest_() {
     # nie czeka: gdy przegra o blokadę, czekamy, aż dpkg ją zwolni (ta sama
     # blokada fcntl, którą bierze dpkg), i uruchamiamy go jeszcze raz.
     export APT_CONFIG=$katalog/apt.conf
-    echo 'DPkg::Lock::Timeout "900";' >"$APT_CONFIG"
+    echo "${APT_BLOKADA%%=*} \"${APT_BLOKADA#*=}\";" >"$APT_CONFIG"
     start=$SECONDS
     # Pakiet instalujemy sami: autopkgtest z plikiem .changes robi z niego
     # repozytorium i apt-get update wszystkich źródeł (tu ponad 2 minuty).
@@ -409,8 +385,8 @@ reprotest_() {
     if ! command -v disorderfs >/dev/null || ! [ -c /dev/fuse ] || ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
         rozne+=,-fileordering
     fi
-    wersja=$(dpkg-parsechangelog -l "$katalog"/kalendarz-*/debian/changelog -S Version)
-    dsc=kalendarz_$wersja.dsc
+    wersje "$katalog"/kalendarz-*/debian/changelog
+    dsc=kalendarz_$bez_epoki.dsc
     # Z testami, jak budowanie w Debianie: drugie budowanie ma zegar przesunięty
     # (libfaketime w LD_PRELOAD), inne locale, strefę, HOME i ścieżkę, a testy
     # mają przejść i tam. Budowanie kontrolne na połowie rdzeni zamiast na
@@ -419,7 +395,7 @@ reprotest_() {
     echo "różnice: $rozne; budowanie kontrolne na $rdzenie rdzeniach"
     start=$SECONDS
     (cd "$katalog" && reprotest --verbosity 1 --no-diffoscope --vary="$rozne" --min-cpus="$rdzenie" \
-        --source-pattern "$dsc kalendarz_${wersja%-*}.orig.tar.* kalendarz_$wersja.debian.tar.*" \
+        --source-pattern "$dsc kalendarz_$upstream.orig.tar.* kalendarz_$bez_epoki.debian.tar.*" \
         -c "dpkg-source -x $dsc zrodla && cd zrodla && dpkg-buildpackage --no-sign -b" \
         . '*.deb')
     echo "reprotest: $((SECONDS - start)) s"

@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 import teksty
-from wspolne import LIMIT_S, opis_roznicy
+from wspolne import opis_roznicy, zostalo
 
 Cel = collections.namedtuple("Cel", "granice opis")
 LINIA_CELU = re.compile(r"^([a-z0-9_]+) +([^ ]+) +([^ ].*)$")
@@ -207,7 +207,7 @@ def opis_zmiany_ksztaltu(stary, nowy):
 
 def uruchom_program(polecenie, wejscie):
     with open(wejscie, "rb") as plik:
-        wynik = subprocess.run(polecenie, stdin=plik, capture_output=True, timeout=LIMIT_S, check=False)
+        wynik = subprocess.run(polecenie, stdin=plik, capture_output=True, timeout=zostalo(), check=False)
     return wynik.returncode, wynik.stdout
 
 
@@ -253,7 +253,7 @@ def porownaj(program, wejscie, oczekiwane_plik, *opakowanie):
 # ---- Odświeżanie ----
 
 def git(zrodla, *argumenty):
-    wynik = subprocess.run(["git", "-C", zrodla, *argumenty], capture_output=True, timeout=LIMIT_S, check=False)
+    wynik = subprocess.run(["git", "-C", zrodla, *argumenty], capture_output=True, timeout=zostalo(), check=False)
     return wynik.stdout if wynik.returncode == 0 else None
 
 

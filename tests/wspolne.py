@@ -27,7 +27,6 @@ import threading
 import time
 
 
-
 def _z_wspolne_sh(nazwa):
     """Wartość NAZWA=... z tests/wspolne.sh: tam jest jedyny zapis kodu
     pominięcia, który czyta też CMake (SKIP_RETURN_CODE) i powłoka."""
