@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Pakiet tak, jak buduje go Debian: sbuild z backendem unshare (zwykły
 # użytkownik, bez sieci, bez HOME, w korzeniu tylko build-essential
-# i Build-Depends) w świeżym korzeniu z mmdebstrap --variant=buildd. Trzy
-# budowania naraz, każde we własnej kopii korzenia:
+# i Build-Depends) w świeżym korzeniu z mmdebstrap --variant=buildd. Podane
+# budowania idą naraz, każde we własnej kopii korzenia:
+#   z_testami   z testami, po czym żaden test nie może być pominięty (raport
+#               JUnit z katalogu budowania, w korzeniu, po budowaniu);
 #   nocheck     profil i opcja nocheck: wystarczą Build-Depends bez <!nocheck>;
 #   bez_gtest   z testami, ale GoogleTest usunięty przed budowaniem (-d: bez
 #               sprawdzania zależności): ma się nie udać, a nie po cichu
-#               zbudować bez testów;
-#   z_testami   z testami, po czym żaden test nie może być pominięty (raport
-#               JUnit z katalogu budowania, w korzeniu, po budowaniu).
+#               zbudować bez testów.
 # Z W_TOKU=tak (wydania w toku, .ci/wydania) korzeń albo zależności, których
 # apt na dziś nie zainstaluje, to jedna linia i wynik 0.
 # Uruchamia go zwykły użytkownik z zakresami w /etc/subuid i /etc/subgid.
-# Użycie: .ci/sbuild.sh WYDANIE W_TOKU LUSTRO PLIK.dsc KATALOG
+# Użycie: .ci/sbuild.sh WYDANIE W_TOKU LUSTRO PLIK.dsc KATALOG BUDOWANIE...
 set -euo pipefail
-if [ $# -ne 5 ]; then
-    echo "użycie: $0 WYDANIE W_TOKU LUSTRO PLIK.dsc KATALOG" >&2
+if [ $# -lt 6 ]; then
+    echo "użycie: $0 WYDANIE W_TOKU LUSTRO PLIK.dsc KATALOG BUDOWANIE..." >&2
     exit 2
 fi
 wydanie=$1 w_toku=$2 lustro=$3 dsc=$(realpath "$4") katalog=$5
+shift 5
+budowania=("$@")
 cd "$katalog"
 # Korzenie rozpakowane przez sbuild i mmdebstrap też w KATALOGU, nie w /tmp:
 # po przerwanym przebiegu usunięcie KATALOGU usuwa wszystko (sbuild po
@@ -47,12 +49,13 @@ echo "$wydanie: korzeń buildd po $((SECONDS - start)) s"
 # pominięty test, a bez raportu kończy się błędem.
 bez_pominiec='sh -ec "p=\$(python3 %SBUILD_PKGBUILD_DIR/tests/pominiete.py %SBUILD_PKGBUILD_DIR/obj-*/wyniki-testow.xml); [ -z \"\$p\" ] || { echo \"\$p\"; echo pominięte testy przy budowaniu; exit 1; }"'
 declare -A pid
-for budowanie in nocheck bez_gtest z_testami; do
+for budowanie in "${budowania[@]}"; do
     mkdir "$budowanie"
     case $budowanie in
         nocheck) dodatkowe=(--profiles=nocheck) ;;
         bez_gtest) dodatkowe=(--debbuildopt=-d --starting-build-commands='apt-get -y -q remove libgtest-dev') ;;
         z_testami) dodatkowe=(--finished-build-commands="$bez_pominiec") ;;
+        *) echo "$0: nieznane budowanie „$budowanie”" >&2; exit 2 ;;
     esac
     (
         cd "$budowanie"
@@ -67,7 +70,7 @@ done
 # które czyta też infrastruktura buildd.
 etap() { sed -n 's/^Fail-Stage: //p' "$1" | tail -n 1; }
 bledy=0
-for budowanie in nocheck bez_gtest z_testami; do
+for budowanie in "${budowania[@]}"; do
     wynik=0
     wait "${pid[$budowanie]}" || wynik=$?
     if [ "$wynik" -ne 0 ] && [ "$w_toku" = tak ] && [ "$(etap "$budowanie.log")" = install-deps ]; then
