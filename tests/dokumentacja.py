@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import ekran  # noqa: E402
 from renderuj_ekran import KLUCZ_SKROTU, skrot, skrot_w_obrazie  # noqa: E402
 from teksty import BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, ODPOWIEDZI_TAK, POLA, wczytaj  # noqa: E402
-from wspolne import opis_roznicy, rejestr, uruchom  # noqa: E402
+from wspolne import nie, opis_roznicy, rejestr, uruchom  # noqa: E402
 
 # Plik, opis tabeli i wiersz tabeli: (nazwa pola, najmniej, najwięcej).
 TABELE = [
@@ -47,10 +47,10 @@ def przyjmuje(polecenie, numer, wartosc):
     proces = uruchom(polecenie, input=wejscie)
     wynik, wyjscie = proces.returncode, proces.stdout
     if wynik != 0:
-        sys.exit(f"{POLA[numer].nazwa} {wartosc}: wynik programu {wynik}, oczekiwano 0")
+        nie(f"{POLA[numer].nazwa} {wartosc}: wynik programu {wynik}, oczekiwano 0")
     ile = wyjscie.count(POLA[numer].pytanie)
     if ile == 0:
-        sys.exit(f"{POLA[numer].nazwa} {wartosc}: program nie zapytał o pole: {wyjscie!r}")
+        nie(f"{POLA[numer].nazwa} {wartosc}: program nie zapytał o pole: {wyjscie!r}")
     return ile == 1
 
 
@@ -123,7 +123,7 @@ def zakresy(zrodla, polecenie):
         elif not bledy_tabeli(plik, opis, wiersz, zepsuty, polecenie, do_pierwszego=True):
             bledy.append(f"sprawdzenie zakresów przyjęło zepsutą kopię: {zepsucie}")
     if bledy:
-        sys.exit("\n".join(bledy))
+        nie("\n".join(bledy))
 
 
 def blad_zrzutu(zapisany, pokazany, obraz):
@@ -142,7 +142,7 @@ def blad_zrzutu(zapisany, pokazany, obraz):
 def kawalki_png(dane):
     """[(rodzaj, dane)] kawałków PNG; własny odczyt, niezależny od sprawdzanego."""
     if dane[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit("doc/kalendarz.png to nie PNG")
+        nie("doc/kalendarz.png to nie PNG")
     kawalki, pozycja = [], 8
     while pozycja < len(dane):
         dlugosc, rodzaj = struct.unpack(">I4s", dane[pozycja:pozycja + 8])
@@ -162,7 +162,7 @@ def pole_skrotu(kawalki, zamiana):
     klucz = KLUCZ_SKROTU.encode() + b"\0"
     wynik = [k for k in kawalki if not (k[0] == b"tEXt" and k[1].startswith(klucz))]
     if len(wynik) == len(kawalki):
-        sys.exit("doc/kalendarz.png bez pola skrótu ekranu: nie ma czego psuć")
+        nie("doc/kalendarz.png bez pola skrótu ekranu: nie ma czego psuć")
     if zamiana is not None:
         wynik.insert(1, (b"tEXt", zamiana))
     return wynik
@@ -203,7 +203,7 @@ def zrzut_ekranu(zrodla, polecenie):
             elif blad_zrzutu(zepsuty_ekran, pokazany, zepsuty_obraz) is None:
                 bledy.append(f"sprawdzenie zrzutu ekranu przyjęło zepsutą kopię: {zepsucie}")
     if bledy:
-        sys.exit("\n".join(bledy))
+        nie("\n".join(bledy))
 
 
 def cytaty_roff(tekst):
@@ -266,7 +266,7 @@ def komunikaty_programu():
                   if isinstance(tekst, bytes) and tekst.startswith(b"kalendarz: ")}
     znane = {BLAD_ODCZYTU.decode(), BLAD_ZAPISU.decode(), BRAK_PAMIECI.decode().removesuffix("\n")}
     if not znane <= set(komunikaty.values()):
-        sys.exit("src/teksty.h: komunikaty na stderr bez przedrostka „kalendarz: ”:"
+        nie("src/teksty.h: komunikaty na stderr bez przedrostka „kalendarz: ”:"
                  f" {znane - set(komunikaty.values())}")
     return komunikaty
 
@@ -319,7 +319,7 @@ def komunikaty_bledow(zrodla, _polecenie):
         elif not bledy_komunikatow(*zepsute):
             bledy.append(f"sprawdzenie komunikatów przyjęło zepsutą kopię: {zepsucie}")
     if bledy:
-        sys.exit("\n".join(bledy))
+        nie("\n".join(bledy))
     print(f"podręcznik cytuje każdy komunikat na stderr: {sorted(komunikaty)}")
 
 
@@ -390,7 +390,7 @@ def odpowiedzi_tak(zrodla, _polecenie):
         elif not bledy_odpowiedzi(*zepsute):
             bledy.append(f"sprawdzenie odpowiedzi „tak” przyjęło zepsutą kopię: {zepsucie}")
     if bledy:
-        sys.exit("\n".join(bledy))
+        nie("\n".join(bledy))
     print(f"README i podręcznik: odpowiedzi „tak” jak w programie: {program}")
 
 

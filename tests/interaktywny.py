@@ -41,7 +41,8 @@ import termios
 
 import teksty
 from odpornosc import powod_bez_terminala
-from wspolne import bez_natywne, czekaj_na_koniec, opis_roznicy, pomin, rejestr, wykryty_emulator, zawieszenie, zostalo
+from wspolne import (bez_natywne, czekaj_na_koniec, nie, opis_roznicy, pomin, rejestr, wykryty_emulator,
+                     zawieszenie, zostalo)
 
 
 def _t(bajty):
@@ -200,7 +201,7 @@ def rozmawiaj(program, tryb, rozmowa):
 
     wynik = czekaj_na_koniec(proces, f"{tryb}: po ostatniej odpowiedzi")
     if wynik != 0:
-        sys.exit(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
+        nie(f"{tryb}: wynik programu {wynik}, oczekiwano 0")
 
 
 SPRAWDZENIA = {f"{tryb}.{rozmowa}": functools.partial(rozmawiaj, tryb=tryb, rozmowa=rozmowa)

@@ -28,8 +28,8 @@ import tty
 
 from teksty import (BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, DALEJ, DZIEN, NAGLOWEK, POKAZAC, PYTANIA,
                     PYTANIE_NAZWA, TYTUL, ZAMKNIECIE, blok, czesci_bloku, wiele_wydarzen)
-from wspolne import (POMINIETY, bez_natywne, czekaj_az_zablokowany, czekaj_na, czekaj_na_koniec, czytaj_az_do,
-                     czytaj_do_konca, licznik_io, opis_roznicy, pomin, rejestr, w_tle,
+from wspolne import (bez_natywne, czekaj_az_zablokowany, czekaj_na, czekaj_na_koniec, czytaj_az_do,
+                     czytaj_do_konca, licznik_io, nie, opis_roznicy, pomin, rejestr, w_tle,
                      wykryty_emulator, zawieszenie, zostalo)
 
 # Wyjście przebiegu, w którym wejście kończy się od razu albo nic z niego nie da się przeczytać.
@@ -41,7 +41,7 @@ def oczekuj(nazwa, otrzymane, oczekiwane):
         return
     if isinstance(otrzymane, bytes) and isinstance(oczekiwane, bytes):
         sys.exit(opis_roznicy(nazwa, oczekiwane, otrzymane))
-    sys.exit(f"{nazwa}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
+    nie(f"{nazwa}: oczekiwano {oczekiwane!r},\n otrzymano {otrzymane!r}")
 
 
 def blad_odczytu(przyczyna):
@@ -495,7 +495,7 @@ def brak_pamieci_na_starcie(program, przebiegi):
                 proces.stdout, pelne[:len(proces.stdout)])
         brakow += 1
     if brakow == 0:
-        sys.exit(f"poniżej {gorny} KiB ani razu nie zabrakło pamięci w samym programie")
+        nie(f"poniżej {gorny} KiB ani razu nie zabrakło pamięci w samym programie")
 
 
 def wyjscie_zamkniete_przed_komunikatem(program, _):
@@ -588,7 +588,7 @@ def reszta_po_bledzie_zapisu(program, przebiegi):
     pierwszy_blok = TYTUL + PYTANIE_NAZWA
     biblioteka = os.environ.get("KALENDARZ_ZAMKNIECIE_EIO")
     if not biblioteka:
-        sys.exit("brak KALENDARZ_ZAMKNIECIE_EIO: bibliotekę podaje ctest (tests/CMakeLists.txt)")
+        nie("brak KALENDARZ_ZAMKNIECIE_EIO: bibliotekę podaje ctest (tests/CMakeLists.txt)")
 
     def limit_pliku():
         # Wyjście przyjmuje tylko pierwszy blok, reszta nie wejdzie przy zamknięciu.
@@ -717,7 +717,7 @@ def liczba_zapisow(program, _, na_terminal=False):
         oczekuj(f"{opis}: wynik", wynik, 0)
         oczekuj(f"{opis}: stdout", wyjscie, oczekiwane)
         if zapisy < najmniej or (najwiecej is not None and zapisy > najwiecej):
-            sys.exit(f"{opis}: {zapisy} wywołań zapisu, oczekiwano od {najmniej} do {najwiecej}")
+            nie(f"{opis}: {zapisy} wywołań zapisu, oczekiwano od {najmniej} do {najwiecej}")
 
 
 SPRAWDZENIA = {
@@ -793,7 +793,7 @@ def powod_bez_terminala(emulator, emulator_w_poleceniu):
     if wynik.returncode == 0:
         return None
     if wynik.returncode != SONDA_BEZ_TERMINALA:
-        sys.exit(f"sonda terminala {sonda}: wynik {wynik.returncode}, {bledy!r}")
+        nie(f"sonda terminala {sonda}: wynik {wynik.returncode}, {bledy!r}")
     return (f"pominięte pod emulatorem {emulator}: emulator nie obsługuje ioctl terminala"
             f" biblioteki C programu ({bledy}), więc program nie rozpozna terminala")
 

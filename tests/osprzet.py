@@ -55,7 +55,7 @@ import tarfile
 import tempfile
 from xml.sax.saxutils import escape
 
-from wspolne import POMINIETY, Blad, brak_pakietu, pomin, rejestr, uruchom as uruchom_do_konca
+from wspolne import POMINIETY, Blad, brak_pakietu, nie, pomin, rejestr, uruchom as uruchom_do_konca
 
 TESTY = os.path.dirname(os.path.abspath(__file__))
 POMINIETE_PY = os.path.join(TESTY, "pominiete.py")
@@ -176,7 +176,7 @@ def pominiete(*_):
             except Blad as blad:
                 bledy.append(str(blad))
     if bledy:
-        sys.exit("BŁĄD: " + "\nBŁĄD: ".join(bledy))
+        nie("\nBŁĄD: ".join(bledy))
 
 
 def polecenia_ctest_custom(budowanie, cmake, srodowisko):
@@ -291,7 +291,7 @@ def blokada_dpkg(zrodla, *_):
             else:
                 print(f"dobrze: {opis}")
     if bledy:
-        sys.exit("BŁĄD: " + "\nBŁĄD: ".join(bledy))
+        nie("\nBŁĄD: ".join(bledy))
 
 
 # ---- Przebiegi, pominięcia, wykrywanie emulatora, odświeżanie, wydania ----
@@ -311,7 +311,7 @@ def wiersze(tabela):
         else:
             print(f"dobrze: {opis}")
     if bledy:
-        sys.exit("BŁĄD: " + "\nBŁĄD: ".join(bledy))
+        nie("\nBŁĄD: ".join(bledy))
 
 
 def kopia_przebiegow(katalog):
@@ -829,7 +829,7 @@ def wydania(zrodla, *_):
     wpisy = [linia.split() for linia in tekst.splitlines() if linia.strip() and not linia.startswith("#")]
     historia(zrodla, "WYDANIA porównuje się z historią")
     if len(wpisy) < 2:
-        sys.exit("BŁĄD: WYDANIA: mniej niż dwa wydania, zepsutych kopii nie ma z czego zrobić")
+        nie("WYDANIA: mniej niż dwa wydania, zepsutych kopii nie ma z czego zrobić")
     (poprzednia, poprzedni), (ostatnia, ostatni) = wpisy[-2], wpisy[-1]
     zepsute = [
         ("ostatnie wydanie z commitem poprzedniego", tekst.replace(ostatni, poprzedni)),

@@ -89,7 +89,7 @@ def odpowiedzi_pol(tk, wejscie, wyjscie):
     pytania = pytania_w(tk, wyjscie)
     odpowiedzi = {pole.nazwa: [] for pole in tk.pola}
     for k in range(min(len(pytania) - 1, len(linie))):
-        (poczatek, pole, reakcja), (_, po_nim, _) = pytania[k], pytania[k + 1]
+        (_, pole, reakcja), (_, po_nim, _) = pytania[k], pytania[k + 1]
         if not isinstance(pole, teksty.Pole) or not linie[k].isdigit():
             continue
         if reakcja.startswith(pole.poza_zakresem):

@@ -219,7 +219,7 @@ def czekaj_na_koniec(proces, opis):
         if potok and (zablokowany(proces.pid, 0) or zablokowany(proces.pid, 0, select.POLLIN)):
             proces.kill()
             proces.wait()
-            sys.exit(f"{opis}: program czyta dalej, zamiast się zakończyć")
+            nie(f"{opis}: program czyta dalej, zamiast się zakończyć")
         if po_terminie():
             proces.kill()
             zawieszenie(f"{opis}: koniec programu")
@@ -265,7 +265,7 @@ def czytaj_az_do(fd, koncowka, opis):
             zawieszenie(f"{opis}: {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
         kawalek = os.read(fd, 65536)
         if not kawalek:
-            sys.exit(f"{opis}: nie doszło {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
+            nie(f"{opis}: nie doszło {koncowka!r}; otrzymano {otrzymane[-300:]!r}")
         otrzymane += kawalek
     return otrzymane
 
