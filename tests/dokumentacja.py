@@ -11,6 +11,8 @@ komunikaty_bledow: strona podręcznika cytuje każdy komunikat, który program
   innych; README też cytuje tylko takie.
 odpowiedzi_tak: lista odpowiedzi „tak” w README.md i w doc/kalendarz.1.in
   to dokładnie tabela programu (src/teksty.h), w obie strony.
+wydania: wydania Debiana, które obiecuje README, to dokładnie te, które
+  sprawdza CI (.ci/wydania), w obie strony.
 Każde sprawdzenie dostaje też zepsute kopie (tabele ZEPSUTE_*) i musi je
 odrzucić: sprawdzenie, które zawsze przechodzi, samo jest błędem.
 
@@ -394,8 +396,65 @@ def odpowiedzi_tak(zrodla, _polecenie):
     print(f"README i podręcznik: odpowiedzi „tak” jak w programie: {program}")
 
 
+# ---- Wydania Debiana: README wobec .ci/wydania ----
+# README obiecuje wydania Debiana; CI sprawdza dokładnie te z .ci/wydania.
+# Linia README z nazwami: „Debian 12 (bookworm) lub 13 (trixie); testing
+# i niestabilny (sid) też”; sid to unstable.
+LINIA_WYDAN = re.compile(r"^Debian 12 .*$", re.M)
+NAZWY_W_README = {"sid": "unstable"}
+
+
+def wydania_readme(readme):
+    linia = LINIA_WYDAN.search(readme)
+    if linia is None:
+        return None
+    nazwy = re.findall(r"\(([a-z]+)\)", linia.group(0)) + re.findall(r"\btesting\b", linia.group(0))
+    return sorted({NAZWY_W_README.get(n, n) for n in nazwy})
+
+
+def wydania_ci(tabela):
+    return sorted({linia.split()[0] for linia in tabela.splitlines()
+                   if linia.split() and not linia.startswith("#")})
+
+
+def bledy_wydan(readme, tabela):
+    w_readme, w_ci = wydania_readme(readme), wydania_ci(tabela)
+    if w_readme is None:
+        return ["README: brak linii „Debian 12 …” z obiecanymi wydaniami"]
+    if not w_ci:
+        return [".ci/wydania: żadnego wydania"]
+    bledy = [f"README obiecuje {n}, a CI go nie sprawdza (.ci/wydania)" for n in w_readme if n not in w_ci]
+    bledy += [f"CI sprawdza {n} (.ci/wydania), a README go nie wymienia" for n in w_ci if n not in w_readme]
+    return bledy
+
+
+ZEPSUTE_WYDANIA = [
+    ("README bez testing", lambda r, t: (r.replace("testing i ", ""), t)),
+    ("README z wydaniem, którego CI nie zna", lambda r, t: (r.replace("(trixie)", "(trixie), 14 (forky)"), t)),
+    (".ci/wydania bez unstable", lambda r, t: (r, re.sub(r"^unstable .*$", "", t, flags=re.M))),
+    (".ci/wydania z wydaniem spoza README", lambda r, t: (r, t + "forky sbuild tak - -\n")),
+]
+
+
+def wydania(zrodla, _polecenie):
+    with open(os.path.join(zrodla, "README.md"), encoding="utf-8") as plik:
+        readme = plik.read()
+    with open(os.path.join(zrodla, ".ci", "wydania"), encoding="utf-8") as plik:
+        tabela = plik.read()
+    bledy = bledy_wydan(readme, tabela)
+    for zepsucie, zmiana in ZEPSUTE_WYDANIA:
+        zepsute = zmiana(readme, tabela)
+        if zepsute == (readme, tabela):
+            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+        elif not bledy_wydan(*zepsute):
+            bledy.append(f"sprawdzenie wydań przyjęło zepsutą kopię: {zepsucie}")
+    if bledy:
+        nie("\n".join(bledy))
+    print(f"README obiecuje te wydania, które sprawdza CI: {', '.join(wydania_ci(tabela))}")
+
+
 SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow,
-               "odpowiedzi_tak": odpowiedzi_tak}
+               "odpowiedzi_tak": odpowiedzi_tak, "wydania": wydania}
 
 
 def przygotuj(argumenty):
