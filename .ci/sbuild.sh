@@ -22,6 +22,8 @@ wydanie=$1 w_toku=$2 lustro=$3 dsc=$(realpath "$4") katalog=$5
 shift 5
 budowania=("$@")
 cd "$katalog"
+# Korzeń w trybie unshare (podrzędne UID) musi przejść przez ten katalog.
+chmod 755 .
 # Korzenie rozpakowane przez sbuild i mmdebstrap też w KATALOGU, nie w /tmp:
 # po przerwanym przebiegu usunięcie KATALOGU usuwa wszystko (sbuild po
 # sygnale zostawia korzeń, którego budowniczy bez unshare nie usunie).
