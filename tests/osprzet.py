@@ -627,10 +627,11 @@ def kopia_zrodel(katalog, zrodla, program, zmiana_zapisanego):
 
 
 def stan(kopia):
-    """Każdy plik kopii poza .git: ścieżka -> bajty."""
+    """Każdy plik kopii poza .git i __pycache__ (skompilowane skrypty,
+    które Python zapisuje sam): ścieżka -> bajty."""
     pliki = {}
     for katalog, podkatalogi, nazwy in os.walk(kopia):
-        podkatalogi[:] = [p for p in podkatalogi if p != ".git"]
+        podkatalogi[:] = [p for p in podkatalogi if p not in (".git", "__pycache__")]
         for nazwa in nazwy:
             sciezka = os.path.join(katalog, nazwa)
             pliki[os.path.relpath(sciezka, kopia)] = czytaj(sciezka)
