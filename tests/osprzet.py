@@ -376,12 +376,9 @@ def porownanie(_zrodla, _budowanie, _cmake, _ctest, program):
                         bledy.append(f"{kto}: brak „{roznica}” w {wynik.stdout[:300]!r}")
                     continue
                 bajt = roznica(len(dobre)) if callable(roznica) else roznica
-                # przebiegi.py liczy bajty od 0, cmp od 1 (albo mówi, że plik się skończył).
-                if kto == "przebiegi.py" and f"różnica od bajtu {bajt}:" not in wynik.stdout:
+                # Oba liczą bajty od 0.
+                if f"różnica od bajtu {bajt}:" not in wynik.stdout:
                     bledy.append(f"{kto}: brak „różnica od bajtu {bajt}” w {wynik.stdout[:300]!r}")
-                if kto == "porownaj.sh" and f"byte {bajt + 1}," not in wynik.stdout \
-                        and f"after byte {bajt}" not in wynik.stderr:
-                    bledy.append(f"{kto}: cmp nie podał bajtu {bajt + 1}: {wynik.stdout[:300]}{wynik.stderr}")
             return "; ".join(bledy) or None
         wiersze([(opis, functools.partial(wiersz, zmiana, roznica, wynik_programu))
                  for opis, zmiana, roznica, wynik_programu in WYJSCIA])
