@@ -307,19 +307,27 @@ ZEPSUTE_KOMUNIKATY = [
 ]
 
 
+def z_zepsutymi(bledy_w, dane, zepsute, co):
+    """Niezgodności bledy_w(*dane) i to, czego zabrakło przy zepsutych kopiach
+    [(opis, zmiana(*dane) -> dane)]: każdą sprawdzenie ma odrzucić, a kopia
+    równa dobrej znaczy, że zmiana nie ma już czego zepsuć."""
+    bledy = bledy_w(*dane)
+    for zepsucie, zmiana in zepsute:
+        kopia = zmiana(*dane)
+        if kopia == dane:
+            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
+        elif not bledy_w(*kopia):
+            bledy.append(f"sprawdzenie {co} przyjęło zepsutą kopię: {zepsucie}")
+    return bledy
+
+
 def komunikaty_bledow(zrodla, _polecenie):
     with open(os.path.join(zrodla, "doc", "kalendarz.1.in"), encoding="utf-8") as plik:
         podrecznik = plik.read()
     with open(os.path.join(zrodla, "README.md"), encoding="utf-8") as plik:
         readme = plik.read()
     komunikaty = komunikaty_programu()
-    bledy = bledy_komunikatow(podrecznik, readme, komunikaty)
-    for zepsucie, zmiana in ZEPSUTE_KOMUNIKATY:
-        zepsute = zmiana(podrecznik, readme, komunikaty)
-        if zepsute == (podrecznik, readme, komunikaty):
-            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
-        elif not bledy_komunikatow(*zepsute):
-            bledy.append(f"sprawdzenie komunikatów przyjęło zepsutą kopię: {zepsucie}")
+    bledy = z_zepsutymi(bledy_komunikatow, (podrecznik, readme, komunikaty), ZEPSUTE_KOMUNIKATY, "komunikatów")
     if bledy:
         nie("\n".join(bledy))
     print(f"podręcznik cytuje każdy komunikat na stderr: {sorted(komunikaty)}")
@@ -384,13 +392,7 @@ def odpowiedzi_tak(zrodla, _polecenie):
         with open(os.path.join(zrodla, plik), encoding="utf-8") as zrodlo:
             dokumenty[plik] = zrodlo.read()
     program = [o.decode() for o in ODPOWIEDZI_TAK]
-    bledy = bledy_odpowiedzi(dokumenty, program)
-    for zepsucie, zmiana in ZEPSUTE_ODPOWIEDZI:
-        zepsute = zmiana(dokumenty, program)
-        if zepsute == (dokumenty, program):
-            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
-        elif not bledy_odpowiedzi(*zepsute):
-            bledy.append(f"sprawdzenie odpowiedzi „tak” przyjęło zepsutą kopię: {zepsucie}")
+    bledy = z_zepsutymi(bledy_odpowiedzi, (dokumenty, program), ZEPSUTE_ODPOWIEDZI, "odpowiedzi „tak”")
     if bledy:
         nie("\n".join(bledy))
     print(f"README i podręcznik: odpowiedzi „tak” jak w programie: {program}")
@@ -441,13 +443,7 @@ def wydania(zrodla, _polecenie):
         readme = plik.read()
     with open(os.path.join(zrodla, ".ci", "wydania"), encoding="utf-8") as plik:
         tabela = plik.read()
-    bledy = bledy_wydan(readme, tabela)
-    for zepsucie, zmiana in ZEPSUTE_WYDANIA:
-        zepsute = zmiana(readme, tabela)
-        if zepsute == (readme, tabela):
-            bledy.append(f"zepsuta kopia „{zepsucie}”: nie ma czego zepsuć")
-        elif not bledy_wydan(*zepsute):
-            bledy.append(f"sprawdzenie wydań przyjęło zepsutą kopię: {zepsucie}")
+    bledy = z_zepsutymi(bledy_wydan, (readme, tabela), ZEPSUTE_WYDANIA, "wydań")
     if bledy:
         nie("\n".join(bledy))
     print(f"README obiecuje te wydania, które sprawdza CI: {', '.join(wydania_ci(tabela))}")
