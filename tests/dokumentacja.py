@@ -11,8 +11,8 @@ komunikaty_bledow: strona podręcznika cytuje każdy komunikat, który program
   innych; README też cytuje tylko takie.
 odpowiedzi_tak: lista odpowiedzi „tak” w README.md i w doc/kalendarz.1.in
   to dokładnie tabela programu (src/teksty.h), w obie strony.
-wydania: wydania Debiana, które obiecuje README, to dokładnie te, które
-  sprawdza CI (.ci/wydania), w obie strony.
+wydania: każde wydanie Debiana, które obiecuje README, sprawdza CI
+  (.ci/wydania).
 Każde sprawdzenie dostaje też zepsute kopie (tabele ZEPSUTE_*) i musi je
 odrzucić: sprawdzenie, które zawsze przechodzi, samo jest błędem.
 
@@ -399,7 +399,7 @@ def odpowiedzi_tak(zrodla, _polecenie):
 
 
 # ---- Wydania Debiana: README wobec .ci/wydania ----
-# README obiecuje wydania Debiana; CI sprawdza dokładnie te z .ci/wydania.
+# README obiecuje wydania Debiana; każde z nich musi być w .ci/wydania.
 # Linia README z nazwami: „Debian 12 (bookworm) lub 13 (trixie); testing
 # i niestabilny (sid) też”; sid to unstable.
 LINIA_WYDAN = re.compile(r"^Debian 12 .*$", re.M)
@@ -425,16 +425,15 @@ def bledy_wydan(readme, tabela):
         return ["README: brak linii „Debian 12 …” z obiecanymi wydaniami"]
     if not w_ci:
         return [".ci/wydania: żadnego wydania"]
-    bledy = [f"README obiecuje {n}, a CI go nie sprawdza (.ci/wydania)" for n in w_readme if n not in w_ci]
-    bledy += [f"CI sprawdza {n} (.ci/wydania), a README go nie wymienia" for n in w_ci if n not in w_readme]
-    return bledy
+    # W jedną stronę: CI może już sprawdzać wydanie, którego README jeszcze nie
+    # obiecuje (nowe wydanie to jedna linia w .ci/wydania), odwrotnie nie.
+    return [f"README obiecuje {n}, a CI go nie sprawdza (.ci/wydania)" for n in w_readme if n not in w_ci]
 
 
 ZEPSUTE_WYDANIA = [
-    ("README bez testing", lambda r, t: (r.replace("testing i ", ""), t)),
-    ("README z wydaniem, którego CI nie zna", lambda r, t: (r.replace("(trixie)", "(trixie), 14 (forky)"), t)),
+    ("README z wydaniem, którego CI nie zna", lambda r, t: (r.replace("(trixie)", "(trixie), 99 (zmyslone)"), t)),
     (".ci/wydania bez unstable", lambda r, t: (r, re.sub(r"^unstable .*$", "", t, flags=re.M))),
-    (".ci/wydania z wydaniem spoza README", lambda r, t: (r, t + "forky sbuild tak - -\n")),
+    (".ci/wydania bez Debiana 12", lambda r, t: (r, re.sub(r"^bookworm .*$", "", t, flags=re.M))),
 ]
 
 
@@ -446,7 +445,7 @@ def wydania(zrodla, _polecenie):
     bledy = z_zepsutymi(bledy_wydan, (readme, tabela), ZEPSUTE_WYDANIA, "wydań")
     if bledy:
         nie("\n".join(bledy))
-    print(f"README obiecuje te wydania, które sprawdza CI: {', '.join(wydania_ci(tabela))}")
+    print(f"README obiecuje {', '.join(wydania_readme(readme))}; CI sprawdza {', '.join(wydania_ci(tabela))}")
 
 
 SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow,
