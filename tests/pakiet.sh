@@ -348,11 +348,14 @@ autopkgtest_() {
     # Decyzja o powtórzeniu jest osobno, sprawdzana na znanych dziennikach.
     # shellcheck source=tests/blokada_dpkg.sh
     . "$zrodla/tests/blokada_dpkg.sh"
-    local proba wynik=0
+    # Własne limity autopkgtest (krótkie operacje na testbedzie domyślnie 100 s)
+    # z jednej siatki testów: na zajętej maszynie apt bywa wolniejszy.
+    local proba wynik=0 limit=${KALENDARZ_LIMIT_S:-3600}
     for proba in 1 2 3 4 5; do
         rm -rf "$katalog/autopkgtest"
         wynik=0
-        autopkgtest --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
+        autopkgtest --timeout-short="$limit" --timeout-copy="$limit" --timeout-install="$limit" \
+            --no-built-binaries -o "$katalog/autopkgtest" "${changes%_*}.dsc" -- null 2>&1 |
             tee "$katalog/autopkgtest.log" || wynik=$?
         autopkgtest_ponowic "$wynik" "$katalog/autopkgtest.log" || break
         echo "autopkgtest: dpkg przegrał o blokadę (próba $proba); czekam na jej zwolnienie"
