@@ -55,7 +55,14 @@ if [ "${1:-}" = --hak ]; then
         mount --bind /dev/fuse "$korzen/dev/fuse"
         trap 'umount "$korzen/dev/fuse"' EXIT
         echo "=== CI=true .ci/run (wydanie) w świeżym $wydanie, zmiana $zmiana"
-        w_korzeniu CI=true KALENDARZ_CI_ZAKRES=wydanie bash -c 'cd /root/kalendarz && bash .ci/run'
+        wynik=0
+        w_korzeniu CI=true KALENDARZ_CI_ZAKRES=wydanie bash -c 'cd /root/kalendarz && bash .ci/run' || wynik=$?
+        # Dzienniki kroków znikają z korzeniem: kopia obok dzienników gospodarza.
+        mkdir -p "$projekt/build/ci"
+        rm -rf "$projekt/build/ci/$wydanie"
+        cp -r "$korzen/root/kalendarz/build/ci" "$projekt/build/ci/$wydanie" || true
+        echo "dzienniki kroków: $projekt/build/ci/$wydanie"
+        exit "$wynik"
     fi
     exit 0
 fi
