@@ -257,16 +257,22 @@ KONIEC
 
 zawartosc() {
     wymagaj_pakietu
-    # Same nazwy (tar -t), nie spis dpkg-deb -c w układzie tar -v.
-    spis=$(dpkg-deb --fsys-tarfile "$deb" | tar -t)
+    # Pliki pakietu to dokładnie to, co kładzie cmake --install tego budowania
+    # (spis w katalogu budowania; ścieżki bez DESTDIR), po zmianach
+    # z debian/rules i debhelpera: strona podręcznika skompresowana, NEWS
+    # i LICENSE jako changelog.gz i copyright, do tego changelog.Debian.gz.
+    spis_instalacji=$(ls "$katalog"/kalendarz-*/obj-*/install_manifest.txt) ||
+        blad "brak spisu instalacji w katalogu budowania pakietu"
+    oczekiwane=$(sed -e 's|^/||' -e 's|\(/man/man[1-9]/.*\)$|\1.gz|' "$spis_instalacji" |
+        grep -vxE 'usr/share/doc/kalendarz/(NEWS|LICENSE)'
+        printf '%s\n' usr/share/doc/kalendarz/{copyright,changelog.gz,changelog.Debian.gz})
+    grep -qx usr/bin/kalendarz <<<"$oczekiwane" || blad "$spis_instalacji bez usr/bin/kalendarz: $oczekiwane"
+    # Same nazwy plików (tar -t; katalogi kończą się „/”), nie spis dpkg-deb -c
+    # w układzie tar -v.
+    spis=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./\(.*[^/]\)$|\1|p')
     [ -n "$spis" ] || blad "$deb: pusty spis plików"
-    for plik in usr/bin/kalendarz usr/share/man/man1/kalendarz.1.gz \
-        usr/share/doc/kalendarz/copyright usr/share/doc/kalendarz/changelog.gz \
-        usr/share/doc/kalendarz/changelog.Debian.gz \
-        usr/share/applications/kalendarz.desktop usr/share/icons/hicolor/scalable/apps/kalendarz.svg \
-        usr/share/icons/hicolor/{16x16,32x32,48x48}/apps/kalendarz.png; do
-        grep -qx "\./${plik//./\\.}" <<<"$spis" || blad "$deb: brak $plik"
-    done
+    roznica=$(diff <(sort <<<"$oczekiwane") <(sort <<<"$spis")) ||
+        blad "$deb: pliki inne niż z cmake --install (< brak w pakiecie, > nadmiar): $(tr '\n' ' ' <<<"$roznica")"
     [ "$(dpkg-deb -f "$deb" Section)" = utils ] || blad "$deb: sekcja inna niż utils"
     # Bez skryptów opiekuna: bazę wpisów menu i pamięć ikon odświeżają triggery.
     sterowanie=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
