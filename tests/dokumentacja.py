@@ -13,6 +13,8 @@ odpowiedzi_tak: lista odpowiedzi „tak” w README.md i w doc/kalendarz.1.in
   to dokładnie tabela programu (src/teksty.h), w obie strony.
 wydania: każde wydanie Debiana, które obiecuje README, sprawdza CI
   (.ci/wydania).
+benchmark: tabela benchmarku w HACKING.md ma układ, który wypisuje
+  bench/uruchom.py (sprawdza go sam ten skrypt, bez pomiarów i budowania).
 Każde sprawdzenie dostaje też zepsute kopie (tabele ZEPSUTE_*) i musi je
 odrzucić: sprawdzenie, które zawsze przechodzi, samo jest błędem.
 
@@ -23,6 +25,7 @@ Użycie: dokumentacja.py --lista
 import os
 import re
 import struct
+import subprocess
 import sys
 import tempfile
 import zlib
@@ -32,7 +35,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import ekran  # noqa: E402
 from renderuj_ekran import KLUCZ_SKROTU, skrot, skrot_w_obrazie  # noqa: E402
 from teksty import BLAD_ODCZYTU, BLAD_ZAPISU, BRAK_PAMIECI, ODPOWIEDZI_TAK, POLA, wczytaj  # noqa: E402
-from wspolne import nie, opis_roznicy, rejestr, uruchom  # noqa: E402
+from wspolne import nie, opis_roznicy, rejestr, uruchom, zostalo  # noqa: E402
 
 # Plik, opis tabeli i wiersz tabeli: (nazwa pola, najmniej, najwięcej).
 TABELE = [
@@ -448,8 +451,15 @@ def wydania(zrodla, _polecenie):
     print(f"README obiecuje {', '.join(wydania_readme(readme))}; CI sprawdza {', '.join(wydania_ci(tabela))}")
 
 
+def benchmark(zrodla, _polecenie):
+    # Układ tabeli zna tylko skrypt benchmarku; on ma też jej zepsute kopie.
+    return subprocess.run([sys.executable, os.path.join(zrodla, "bench", "uruchom.py"),
+                           "--sprawdz-opis", os.path.join(zrodla, "HACKING.md")],
+                          stdin=subprocess.DEVNULL, timeout=zostalo(), check=False).returncode
+
+
 SPRAWDZENIA = {"zakresy": zakresy, "zrzut_ekranu": zrzut_ekranu, "komunikaty_bledow": komunikaty_bledow,
-               "odpowiedzi_tak": odpowiedzi_tak, "wydania": wydania}
+               "odpowiedzi_tak": odpowiedzi_tak, "wydania": wydania, "benchmark": benchmark}
 
 
 def przygotuj(argumenty):

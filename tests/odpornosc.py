@@ -211,6 +211,16 @@ def wejscie_dev_null(program, _):
     jak_pusty_przebieg(program, subprocess.DEVNULL)
 
 
+def argumenty_ignorowane(program, przebiegi):
+    # Program nie ma opcji: --help, -v i argument ze spacją nic nie zmieniają.
+    wejscie, oczekiwane = przyklad(przebiegi)
+    proces = subprocess.run([*program, "--help", "-v", "a b"], input=wejscie, capture_output=True,
+                            timeout=zostalo())
+    oczekuj("stdout", proces.stdout, oczekiwane)
+    oczekuj("stderr", proces.stderr, b"")
+    oczekuj("wynik", proces.returncode, 0)
+
+
 def z_duzym_wejsciem(program, czesci, opis):
     """Przebieg z wejściem z potoku i wyjściem do pliku: (wynik, wyjście).
     Części wejścia pisze wątek, każdą jednym zapisem, bez sklejania; wyjście
@@ -727,6 +737,7 @@ SPRAWDZENIA = {
     "wejscie_zamkniete": wejscie_zamkniete,
     "wejscie_katalog": wejscie_katalog,
     "wejscie_dev_null": wejscie_dev_null,
+    "argumenty_ignorowane": argumenty_ignorowane,
     "wejscie_eio": wejscie_terminal_bez_drugiej_strony,
     "dluga_nazwa": dluga_nazwa,
     "dlugie_cyfry": dlugie_cyfry,
