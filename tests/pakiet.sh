@@ -4,10 +4,12 @@
 # bez debian/, jak przy pierwszym wydaniu w Debianie) do KATALOG; reszta
 # sprawdza to, co w nim leży. Pominięcie: wynik POMINIETY (tests/wspolne.sh)
 # i powód w jednej linii.
-# Użycie: pakiet.sh budowanie|archiwum|flagi|lintian|zawartosc|autopkgtest|reprotest|wybor_testow ŹRÓDŁA KATALOG
+# Użycie: pakiet.sh --lista
+#         pakiet.sh KROK ŹRÓDŁA KATALOG
 set -euo pipefail
-krok=$1 zrodla=$(realpath "$2") katalog=$(realpath -m "$3")
 . "$(dirname "$0")/wspolne.sh"
+krok=$1
+[ "$krok" = --lista ] || { zrodla=$(realpath "$2") katalog=$(realpath -m "$3"); }
 
 # Po nieudanym lub pominiętym budowaniu nie ma czego sprawdzać: ten sam powód.
 wymagaj_pakietu() {
@@ -28,7 +30,7 @@ wersje() {
     wydanie=${upstream%%[+~]*}
 }
 
-budowanie() {
+krok_budowanie() {
     rm -rf "$katalog"
     mkdir -p "$katalog"
     local powod=""
@@ -92,7 +94,7 @@ budowanie() {
 # Archiwum wydania jeszcze raz z tej samej zmiany, po budowaniu: te same bajty
 # co tarball orig, z którego powstał pakiet (i który podaje .dsc), a czas
 # każdego pliku to czas zmiany, nie chwila uruchomienia.
-archiwum() {
+krok_archiwum() {
     wymagaj_pakietu
     zmiana=$(cat "$katalog/zmiana")
     orig=$(ls "$katalog"/kalendarz_*.orig.tar.gz)
@@ -201,7 +203,7 @@ KONIEC
 # unreleased-changes jest tylko przy innej dystrybucji w .changes,
 # a unreleased-changelog-distribution tylko przy podpisanym (lintian 2.116
 # i 2.143); oba słusznie zatrzymałyby taki pakiet, więc nie są dozwolone.
-lintian_() {
+krok_lintian() {
     wymagaj_pakietu
     local dozwolone=() wynik=0 plik znane
     mapfile -t dozwolone < <(sh "$zrodla/wysylka.sh" znaczniki "$katalog"/kalendarz-*/debian)
@@ -255,7 +257,7 @@ KONIEC
 # shellcheck source=tests/utwardzenie.sh
 . "$(dirname "$0")/utwardzenie.sh"
 
-zawartosc() {
+krok_zawartosc() {
     wymagaj_pakietu
     # Pliki pakietu to dokładnie to, co kładzie cmake --install tego budowania
     # (spis w katalogu budowania; ścieżki bez DESTDIR), po zmianach
@@ -310,7 +312,7 @@ zawartosc() {
 # ma cechy stackclash i branch. Na Debianie 12 (dpkg 1.21) dopisuje je blok
 # w debian/rules, na nowszych dpkg; wynik musi być ten sam. Bez budowania:
 # dpkg-buildflags wywołany w środowisku debian/rules każdej architektury.
-flagi() {
+krok_flagi() {
     command -v dpkg-buildflags >/dev/null || pomin "brak dpkg-buildflags (pakiet dpkg-dev)"
     local architektura oczekiwane flaga wynik
     while read -r architektura oczekiwane; do
@@ -331,7 +333,7 @@ KONIEC
 
 # autopkgtest z serwerem null instaluje pakiet w tym systemie: tylko w CI
 # albo na wyraźne życzenie.
-autopkgtest_() {
+krok_autopkgtest() {
     wymagaj_pakietu
     [ "${CI:-}" = true ] || [ "${KALENDARZ_AUTOPKGTEST:-}" = 1 ] ||
         pomin "autopkgtest instaluje pakiet w tym systemie; tylko z CI=true albo KALENDARZ_AUTOPKGTEST=1"
@@ -379,7 +381,7 @@ autopkgtest_() {
 # i sudo, a konta na wspólnej maszynie nie zakładamy. Bez domain_host, gdy nie
 # wolno utworzyć przestrzeni nazw UTS (unshare), bez fileordering, gdy nie ma
 # disorderfs albo FUSE dla tego użytkownika.
-reprotest_() {
+krok_reprotest() {
     wymagaj_pakietu
     command -v reprotest >/dev/null || pomin "brak reprotest (pakiet reprotest)"
     zaleznosci=$(cd "$zrodla" && dpkg-checkbuilddeps 2>&1) ||
@@ -420,7 +422,7 @@ reprotest_() {
 W_PAKIECIE='jednostkowe przebiegi rozmowy odpornosc instalacja utwardzenie dokumentacja wydanie fuzz zabezpieczenia'
 ETYKIETY_TESTOW="$W_PAKIECIE pulpit pakiet zabezpieczenia;pulpit"
 
-wybor_testow() {
+krok_wybor_testow() {
     wymagaj_pakietu
     local proba="$katalog/wybor-testow" przypadek nazwa srodowisko w_projekcie oczekiwane przelacznik udane
     local etykiety numer obj uruchomione wynik
@@ -472,14 +474,13 @@ wybor_testow() {
     rm -rf "$proba" "$proba.log"
 }
 
-case $krok in
-    budowanie) budowanie ;;
-    archiwum) archiwum ;;
-    flagi) flagi ;;
-    lintian) lintian_ ;;
-    zawartosc) zawartosc ;;
-    autopkgtest) autopkgtest_ ;;
-    reprotest) reprotest_ ;;
-    wybor_testow) wybor_testow ;;
-    *) blad "nieznany krok $krok" ;;
-esac
+# Krok to funkcja krok_NAZWA. Sprawdzenia zbudowanego pakietu (--lista; test
+# pakiet.NAZWA każde) to wszystkie poza budowaniem i flagami, które
+# tests/CMakeLists.txt rejestruje osobno: budowanie je przygotowuje, a flagi
+# nie potrzebują pakietu.
+if [ "$krok" = --lista ]; then
+    declare -F | sed -n 's/^declare -f krok_//p' | grep -vxE 'budowanie|flagi'
+    exit 0
+fi
+declare -F "krok_$krok" >/dev/null || blad "nieznany krok $krok"
+"krok_$krok"
