@@ -32,8 +32,9 @@ cele: tabela celów i jej zepsute kopie (linia dwa razy, cel bez .in, .in bez
 odswiezanie: tests/odswiez_przebiegi.sh na kopii źródeł: buduje program
   przed przebiegami, zapisuje wyjścia przed ekranem, a przy każdej odmowie
   (granice, kształt, uruchomienie z ctest) nie zmienia żadnego pliku.
-podrecznik: tests/podrecznik.sh z podróbką groff, która dzieli słowo tylko
-  przy jednej szerokości: każda szerokość z jego listy odrzucona.
+podrecznik: sprawdzenie podrecznik z tests/wydanie.py z podróbką groff, która
+  dzieli słowo tylko przy jednej szerokości: każda szerokość z jego listy
+  odrzucona.
 wydania: każdy wpis WYDANIA to commit z historii z tą wersją w project(),
   a archiwum.sh WERSJA robi archiwum właśnie z niego; zepsute kopie WYDANIA
   odrzucone.
@@ -55,6 +56,7 @@ import tarfile
 import tempfile
 from xml.sax.saxutils import escape
 
+import wydanie
 from wspolne import POMINIETY, Blad, brak_pakietu, nie, pomin, rejestr, uruchom as uruchom_do_konca
 
 TESTY = os.path.dirname(os.path.abspath(__file__))
@@ -755,7 +757,7 @@ def odswiezanie(zrodla, _budowanie, _cmake, _ctest, program):
     wiersze([(opis, functools.partial(wiersz, *reszta)) for opis, *reszta in ODSWIEZANIE])
 
 
-# ---- Szerokości w tests/podrecznik.sh ----
+# ---- Szerokości w sprawdzeniu podrecznik (tests/wydanie.py) ----
 # Podróbka groff: stronę z podzielonym słowem daje tylko przy szerokości $W.
 PODROBKA_GROFF = """#!/bin/sh
 for a; do [ "$a" != "-rLL=${W}n" ] || { printf 'NAZWA\\nsłowo wyp\\342\\200\\220\\n'; exit 0; }; done
@@ -765,23 +767,21 @@ printf 'NAZWA\\nbez podziałów\\n'
 
 
 def podrecznik(*_):
-    skrypt = os.path.join(TESTY, "podrecznik.sh")
-    with open(skrypt, encoding="utf-8") as plik:
-        szerokosci = re.search(r'^SZEROKOSCI="([0-9 ]+)"$', plik.read(), re.M).group(1).split()
     with tempfile.TemporaryDirectory() as katalog:
         zapisz(os.path.join(katalog, "groff"), PODROBKA_GROFF)
         os.chmod(os.path.join(katalog, "groff"), 0o755)
 
         def wiersz(szerokosc):
-            srodowisko = dict(os.environ, PATH=katalog + os.pathsep + os.environ["PATH"], W=szerokosc)
-            wynik = uruchom(["sh", skrypt, "/dev/null"], env=srodowisko)
+            srodowisko = dict(os.environ, PATH=katalog + os.pathsep + os.environ["PATH"], W=str(szerokosc))
+            wynik = uruchom([sys.executable, os.path.join(TESTY, "wydanie.py"), TESTY, "0.0.0", "/dev/null",
+                             "podrecznik"], env=srodowisko)
             if szerokosc == "brak":
-                return None if wynik.returncode == 0 else f"dobra strona odrzucona: {wynik.stdout}"
-            if wynik.returncode == 0 or f"przy {szerokosc}n" not in wynik.stdout:
-                return f"podział tylko przy {szerokosc}n przyjęty (wynik {wynik.returncode}): {wynik.stdout}"
+                return None if wynik.returncode == 0 else f"dobra strona odrzucona: {wynik.stdout}{wynik.stderr}"
+            if wynik.returncode == 0 or f"przy {szerokosc}n" not in wynik.stderr:
+                return f"podział tylko przy {szerokosc}n przyjęty (wynik {wynik.returncode}): {wynik.stderr}"
             return None
         wiersze([("strona bez podziałów przy żadnej szerokości przyjęta", functools.partial(wiersz, "brak")),
-                 *((f"podział tylko przy {w}n odrzucony", functools.partial(wiersz, w)) for w in szerokosci)])
+                 *((f"podział tylko przy {w}n odrzucony", functools.partial(wiersz, w)) for w in wydanie.SZEROKOSCI)])
 
 
 # ---- WYDANIA i archiwum.sh ----

@@ -19,7 +19,7 @@ wymagaj_pakietu() {
     deb=$(ls "$katalog"/kalendarz_*.deb)
 }
 
-# Wersja pakietu z debian/changelog, czytana jak w tests/wydanie.sh:
+# Wersja pakietu z debian/changelog, czytana jak w tests/wydanie.py:
 # [EPOKA:]UPSTREAM-REWIZJA. Nazwy plików są bez epoki, tarball orig ma UPSTREAM
 # z przyrostkiem przepakowanych źródeł (+ds, ~ds), a archiwum wydania i jego
 # katalog samą wersję wydania.
