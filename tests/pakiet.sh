@@ -405,10 +405,14 @@ krok_reprotest() {
     rdzenie=$(( ($(nproc) + 1) / 2 ))
     echo "różnice: $rozne; budowanie kontrolne na $rdzenie rdzeniach"
     start=$SECONDS
+    # Przyczyna błędu ginie w długim wyjściu reprotest (dwa budowania, potem
+    # ślad Pythona z całym jego skryptem): ostatnie linie przed śladem jeszcze
+    # raz na końcu.
     (cd "$katalog" && reprotest --verbosity 1 --no-diffoscope --vary="$rozne" --min-cpus="$rdzenie" \
         --source-pattern "$dsc kalendarz_$upstream.orig.tar.* kalendarz_$bez_epoki.debian.tar.*" \
         -c "dpkg-source -x $dsc zrodla && cd zrodla && dpkg-buildpackage --no-sign -b" \
-        . '*.deb')
+        . '*.deb') 2>&1 | tee "$katalog/reprotest.log" ||
+        blad "reprotest: $(sed '/^Traceback /,$d' "$katalog/reprotest.log" | tail -n 6 | cut -c1-200 | tr '\n' ' ')"
     echo "reprotest: $((SECONDS - start)) s"
 }
 
